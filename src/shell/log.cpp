@@ -1,0 +1,113 @@
+// Log writers. A line is built outside the lock in a per-thread buffer and written
+// with one write(2) under gLogLock, so lines of different threads never interleave.
+#include "shell/log.h"
+
+#include <sys/syscall.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include "shell/file.h"
+#include "shell/text.h"
+
+namespace {
+
+std::mutex gLogLock;
+
+CFile& LogFile() {
+  static CFile* file = new CFile;  // kept open to the very end; the kernel closes it
+  return *file;
+}
+
+void WriteLine(const char* level, std::string_view text) {
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  thread_local std::string line;
+  line.clear();
+  char tid[32];
+  std::snprintf(tid, sizeof tid, "%ld", static_cast<long>(syscall(SYS_gettid)));
+  std::string head = FormatLogTime();
+  head += level;
+  head += tid;
+  head += "]:";
+  AppendUtf16Le(line, head);
+  AppendUtf16Le(line, text);
+  line.append("\r\0\n\0", 4);
+  std::lock_guard lock(gLogLock);
+  LogFile().Write(line.data(), static_cast<uint32_t>(line.size()));
+}
+
+}  // namespace
+
+bool OpenLogFile(const std::string& path) {
+  std::lock_guard lock(gLogLock);
+  CFile& file = LogFile();
+  if (file.IsOpen()) file.Close();
+  if (!file.Open(path, CFile::modeWrite | CFile::modeNoTruncate)) return false;
+  file.SeekToEnd();
+  static const unsigned char bom[2] = {0xFF, 0xFE};
+  file.Write(bom, 2);
+  return true;
+}
+
+void CloseLogFile() {
+  std::lock_guard lock(gLogLock);
+  LogFile().Close();
+}
+
+void LogNormal(std::string_view text) { WriteLine("[normal][", text); }
+void LogError(std::string_view text) { WriteLine("[error][", text); }
+
+void LogRaw(std::string_view text) {
+  std::string bytes;
+  AppendUtf16Le(bytes, text);
+  if (bytes.empty()) return;
+  std::lock_guard lock(gLogLock);
+  LogFile().Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+void LogNarrow(std::string_view text) { LogNormal(text); }
+
+std::string FormatLogTime() {
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  struct tm local;
+  localtime_r(&tv.tv_sec, &local);
+  char buf[96];  // wide enough for any int the compiler can imagine
+  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d:%03d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(tv.tv_usec / 1000));
+  return buf;
+}
+
+void DebugOutput(std::string_view text) {
+  std::string line(text);
+  line.push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+std::string LogFilePath(const std::string& folder, const std::string& base, int year, int month, int day) {
+  std::string prefix = folder;
+  if (!prefix.empty() && prefix.back() != '/') prefix.push_back('/');
+  prefix += base;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%d%d%d.txt", year, month, day);
+  return prefix + buf;
+}
+
+void StartProcessLog(const std::string& folder, const std::string& base, std::time_t now) {
+  struct tm today, yesterday;
+  const std::time_t before = now - 86400;
+  localtime_r(&now, &today);
+  localtime_r(&before, &yesterday);
+  const std::string todayPath = LogFilePath(folder, base, today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
+  const std::string oldPath =
+      LogFilePath(folder, base, yesterday.tm_year + 1900, yesterday.tm_mon + 1, yesterday.tm_mday);
+  // The names of two days can coincide (11 January and 1 November): never delete today's.
+  if (oldPath != todayPath) ::unlink(oldPath.c_str());
+  if (!OpenLogFile(todayPath)) {
+    DebugOutput("Open(" + todayPath + ") false code:" + std::to_string(LogFile().LastError()));
+    return;
+  }
+  LogRaw("\r\n");
+}
