@@ -1,0 +1,29 @@
+// The one HTTP(S) client of the program: form POSTs, GETs and the avatar upload over
+// libcurl's easy interface, one fresh handle per transfer.
+#pragma once
+
+#include <string>
+
+// Process-wide, created on first use (thread-safe). Every operation blocks its caller
+// and owns its own easy handle, so any thread may call them in parallel. `verbose` is a
+// debug switch: set it before transfers start, never while they run.
+class HttpClient {
+ public:
+  static HttpClient& Instance();
+
+  // True when libcurl completed the transfer (whatever the HTTP status); the body of
+  // the answer is appended to reply. A failure writes "<url> curl ret:<code>".
+  bool Post(const std::string& url, const std::string& body, std::string& reply);
+  bool Get(const std::string& url, std::string& reply);
+  // Multipart upload of one part "file" holding the file at path.
+  bool UploadFile(const std::string& url, const std::string& path, std::string& reply);
+
+  bool verbose = false;
+
+ private:
+  HttpClient();
+};
+
+// The options every transfer shares: no signals (transfers run off the main thread),
+// TLS peer and host verification, and the CA file setting when one is set.
+void ApplyTransportOptions(void* curlEasyHandle);
