@@ -1,0 +1,47 @@
+// Faults for tests, armed per path prefix through /admin/fault: each armed fault hits
+// the next `count` requests whose path starts with its prefix. Thread-safe.
+#pragma once
+
+#include <httplib.h>
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class FaultKind {
+  kDelay,      // value = milliseconds; the request is then answered normally
+  kDrop,       // value = bytes of the body sent before the connection is cut
+  kHttp500,    // status 500 with an HTML body
+  kNonJson,    // status 200 with a body that is not JSON
+  kExpired,    // the school's reply to an expired login token
+  kNotFound,   // status 404
+};
+
+struct Fault {
+  FaultKind kind = FaultKind::kDelay;
+  int64_t value = 0;
+};
+
+class FaultInjector {
+ public:
+  // Arms a fault; kind is "delay", "drop", "500", "nonjson", "expired" or "404".
+  bool Arm(const std::string& prefix, const std::string& kind, int count, int64_t value);
+  void Clear();
+  // Takes one hit of the first armed fault matching path, if any.
+  std::optional<Fault> Take(const std::string& path);
+
+  // Hooks the injector into the server: faults are applied before routing, and a
+  // dropped connection is cut while the body is written.
+  void Install(httplib::Server& server);
+
+ private:
+  struct Armed {
+    std::string prefix;
+    Fault fault;
+    int remaining = 0;
+  };
+  std::mutex mutex_;
+  std::vector<Armed> armed_;
+};

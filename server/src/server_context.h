@@ -1,0 +1,24 @@
+// What every route module of the demo school shares: folders, the public address,
+// secrets and the fault injector. Built once in main before any route is installed;
+// route handlers run on the server's worker threads and only read it (the injector
+// and the database do their own locking).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class FaultInjector;
+class ServerDb;
+
+struct ServerContext {
+  std::string dataDir;    // state of this run: SQLite file, uploaded avatars
+  std::string assetsDir;  // made at set-up: ca.pem, server certificate, media/<vid>/...
+  std::string sourceDir;  // the repository's server folder: fixtures/, web/
+  std::string baseUrl;    // "https://127.0.0.1:PORT"
+  std::string playAuthSecret;  // HMAC key of play authorisations (random per run)
+  std::string aesKey;          // captcha key shared with the client
+  int64_t tokenTtlSeconds = 86400;
+  bool admin = false;          // /admin/... answered (loopback peers only)
+  FaultInjector& faults;
+  ServerDb& db;
+};
