@@ -1,0 +1,258 @@
+// Course replies. Sub-arrays that are missing or of another type are skipped; an array
+// holding something other than objects makes the whole reply unreadable, checked
+// before anything is written, so a bad reply never leaves a half-filled record.
+#include "api/course_replies.h"
+
+#include "api/api_requests.h"
+#include "api/course_tree.h"
+#include "reply_reader.h"
+#include "shell/log.h"
+
+namespace replies {
+
+namespace {
+
+using rapidjson::Value;
+
+bool ValidClasses(const Value* classes) {
+  if (!ObjectsOnly(classes)) return false;
+  if (classes == nullptr || !classes->IsArray()) return true;
+  for (const auto& c : classes->GetArray()) {
+    if (!ObjectsOnly(Member(c, "jiangyi"))) return false;
+  }
+  return true;
+}
+
+bool ValidCourseData(const Value& data) {
+  if (!ObjectsOnly(Member(data, "exams")) || !ObjectsOnly(Member(data, "singlePackage")) ||
+      !ValidClasses(Member(data, "classes"))) {
+    return false;
+  }
+  const Value* packages = Member(data, "gpPackage");
+  if (!ObjectsOnly(packages)) return false;
+  if (packages == nullptr || !packages->IsArray()) return true;
+  for (const auto& p : packages->GetArray()) {
+    const Value* subjects = Member(p, "classes");
+    if (!ObjectsOnly(subjects)) return false;
+    if (subjects == nullptr || !subjects->IsArray()) continue;
+    for (const auto& s : subjects->GetArray()) {
+      if (!ValidClasses(Member(s, "classes"))) return false;
+    }
+  }
+  return true;
+}
+
+void ReadHandouts(const Value& array, std::vector<HandoutInfo>& out) {
+  out.clear();
+  out.reserve(array.Size());
+  for (const auto& e : array.GetArray()) {
+    HandoutInfo& h = out.emplace_back();
+    ReadString(e, "id", h.id);
+    ReadString(e, "class_id", h.class_id);
+    ReadString(e, "name", h.name);
+    ReadString(e, "sort", h.sort);
+    ReadString(e, "file_size", h.file_size);
+    ReadString(e, "file_url", h.file_url);
+    ReadString(e, "create_time", h.create_time);
+    ReadString(e, "last_time", h.last_time);
+    ReadString(e, "is_delete", h.is_delete);
+  }
+}
+
+void ReadClasses(const Value& array, std::vector<ClassInfo>& out) {
+  out.resize(array.Size());
+  size_t i = 0;
+  for (const auto& e : array.GetArray()) {
+    ClassInfo& c = out[i++];
+    ReadString(e, "id", c.id);
+    ReadString(e, "name", c.name);
+    ReadString(e, "img", c.img);
+    ReadString(e, "subject_id", c.subject_id);
+    ReadString(e, "exam_id", c.exam_id);
+    ReadString(e, "deadline", c.deadline);
+    if (const Value* j = Member(e, "jiangyi"); j != nullptr && j->IsArray()) ReadHandouts(*j, c.handouts);
+  }
+}
+
+void ReadSubjects(const Value& array, std::vector<SubjectInfo>& out) {
+  out.resize(array.Size());
+  size_t i = 0;
+  for (const auto& e : array.GetArray()) {
+    SubjectInfo& s = out[i++];
+    ReadString(e, "subject", s.subject);
+    if (const Value* c = Member(e, "classes"); c != nullptr && c->IsArray()) ReadClasses(*c, s.classes);
+  }
+}
+
+void FillCourseTree(const Value& data, CourseTree& tree) {
+  if (const Value* exams = Member(data, "exams"); exams != nullptr && exams->IsArray()) {
+    for (const auto& e : exams->GetArray()) {
+      std::string id, name;
+      ReadString(e, "id", id);
+      ReadString(e, "name", name);
+      tree.exams.emplace(ExamKey(id), name);  // a repeated id keeps its first name
+    }
+  }
+  if (const Value* packages = Member(data, "gpPackage"); packages != nullptr && packages->IsArray()) {
+    for (const auto& e : packages->GetArray()) {
+      PackageInfo p;
+      ReadString(e, "id", p.id);
+      ReadString(e, "img", p.img);
+      ReadString(e, "name", p.name);
+      ReadString(e, "deadline", p.deadline);
+      if (const Value* s = Member(e, "classes"); s != nullptr && s->IsArray()) ReadSubjects(*s, p.subjects);
+      std::string examId;
+      ReadString(e, "exam_id", examId);
+      tree.gpPackage[ExamKey(examId)].push_back(std::move(p));
+    }
+  }
+  if (const Value* singles = Member(data, "singlePackage"); singles != nullptr && singles->IsArray()) {
+    LogNormal("data singlePackage");
+    tree.singlePackage.resize(singles->Size());
+    size_t i = 0;
+    for (const auto& e : singles->GetArray()) {
+      SinglePackageInfo& s = tree.singlePackage[i++];
+      ReadString(e, "id", s.id);
+      ReadString(e, "name", s.name);
+      ReadString(e, "img", s.img);
+    }
+  }
+  if (const Value* classes = Member(data, "classes"); classes != nullptr && classes->IsArray()) {
+    LogNormal("data classes");
+    ReadClasses(*classes, tree.classes);
+  }
+}
+
+// Parse with default code 200 and the message nested in "msg"; false when unparsable
+// or not code 200 (with the matching log line).
+bool ReadVodReply(std::string& reply, rapidjson::Document& doc, const char* logName) {
+  if (!ParseReply(reply, doc, logName)) return false;
+  const ReplyEnvelope env = ReadEnvelope(doc, 200, true);
+  if (env.code != 200) {
+    LogReplyFailure(logName, env);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void GetMyCourse(std::string reply, CourseTree& tree) {
+  rapidjson::Document doc;
+  if (!ParseReply(reply, doc, "ParseGetMyCourse")) return;
+  const ReplyEnvelope env = ReadEnvelope(doc, 0);
+  if (env.code != 200) {
+    LogReplyFailure("ParseGetMyCourse", env);
+    return;
+  }
+  if (env.data != nullptr && !ValidCourseData(*env.data)) {
+    LogError("ParseGetMyCourse ParseInsitu false");
+    return;
+  }
+  LogNormal("GetMyCourse 200");
+  if (env.data != nullptr) FillCourseTree(*env.data, tree);
+}
+
+bool MyCourseList(std::string reply, ClassDetail& detail) {
+  rapidjson::Document doc;
+  if (!ParseReply(reply, doc, "ParseMyCourseList")) return false;
+  const ReplyEnvelope env = ReadEnvelope(doc, 0);
+  if (env.code != 200) {
+    LogReplyFailure("ParseMyCourseList", env);
+    return env.code == 500;
+  }
+  if (env.data == nullptr) return true;
+  const Value& d = *env.data;
+  const Value* teachers = Member(d, "teachers");
+  const Value* lessons = Member(d, "lessons");
+  if (!ObjectsOnly(teachers) || !ObjectsOnly(lessons)) {
+    LogError("ParseMyCourseList ParseInsitu false");
+    return false;
+  }
+  if (teachers != nullptr && teachers->IsArray()) {
+    detail.teachers.clear();
+    for (const auto& e : teachers->GetArray()) {
+      TeacherInfo& t = detail.teachers.emplace_back();
+      ReadString(e, "id", t.id);
+      ReadString(e, "name", t.name);
+      ReadString(e, "title", t.title);
+      ReadString(e, "main_subject", t.main_subject);
+      ReadString(e, "avatar", t.avatar);
+      ReadString(e, "desc", t.desc);
+    }
+  }
+  if (lessons != nullptr && lessons->IsArray()) {
+    detail.lessons.clear();
+    detail.lessons.reserve(lessons->Size());
+    for (const auto& e : lessons->GetArray()) {
+      LessonInfo& l = detail.lessons.emplace_back();
+      ReadString(e, "id", l.id);
+      ReadString(e, "sort", l.sort);
+      ReadString(e, "name", l.name);
+      ReadString(e, "duration", l.duration);
+      ReadString(e, "material_download", l.material_download);
+      ReadString(e, "video", l.video);
+      ReadString(e, "high_video", l.high_video);
+      ReadString(e, "csw_id", l.csw_id);
+      ReadString(e, "learned_duration", l.learned_duration);
+      ReadString(e, "finished_time", l.finished_time);
+    }
+  }
+  if (const Value* v = Member(d, "lessonIndex"); v != nullptr && v->IsInt()) detail.lessonIndex = v->GetInt();
+  if (const Value* v = Member(d, "hasOld"); v != nullptr && v->IsBool()) detail.hasOld = v->GetBool();
+  if (const Value* v = Member(d, "isTwoTeacher"); v != nullptr && v->IsBool()) detail.isTwoTeacher = v->GetBool();
+  ReadString(d, "classId", detail.classId);
+  ReadString(d, "className", detail.className);
+  ReadString(d, "deadline", detail.deadline);
+  ReadString(d, "lastLearnLessonId", detail.lastLearnLessonId);
+  ReadString(d, "lastLearnedDuration", detail.lastLearnedDuration);
+  ReadString(d, "lessonNum", detail.lessonNum);
+  return true;
+}
+
+std::string GetPalyVideoCode(std::string reply) {
+  rapidjson::Document doc;
+  if (!ReadVodReply(reply, doc, "ParseGetPalyVideoCode")) return {};
+  std::string vid, playauth;
+  ReadString(doc, "vid", vid);
+  ReadString(doc, "playauth", playauth);
+  return playauth;
+}
+
+std::string GetVideoInfo(std::string reply, int64_t& size) {
+  rapidjson::Document doc;
+  if (!ReadVodReply(reply, doc, "ParseGetVideoInfo")) return {};
+  std::string url;
+  ReadString(doc, "FileURL", url);
+  if (const Value* s = Member(doc, "Size"); s != nullptr && s->IsInt64()) size = s->GetInt64();
+  return url;
+}
+
+bool UpLearnRecord(std::string reply) {
+  rapidjson::Document doc;
+  if (!ParseReply(reply, doc, "ParseUpLearnRecord")) return false;
+  const ReplyEnvelope env = ReadEnvelope(doc, 200);
+  if (env.code != 200) {
+    LogReplyFailure("ParseUpLearnRecord", env);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace replies
+
+void ParseGetMyCourse() { replies::GetMyCourse(MyCourseRequest(), CourseTree::Get()); }
+
+bool ParseMyCourseList(const std::string& classId, ClassDetail& detail) {
+  return replies::MyCourseList(MyClassRequest(classId), detail);
+}
+
+std::string ParseGetPalyVideoCode(const std::string& vid) { return replies::GetPalyVideoCode(PlayAuthRequest(vid)); }
+
+std::string ParseGetVideoInfo(const std::string& vid, int64_t& size) {
+  return replies::GetVideoInfo(PlayUriRequest(vid), size);
+}
+
+bool ParseUpLearnRecord(const std::string& seconds, const std::string& lessonId) {
+  return replies::UpLearnRecord(LearnProgressRequest(seconds, lessonId));
+}

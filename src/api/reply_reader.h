@@ -1,0 +1,31 @@
+// The common reading of the school's replies: in-place JSON parse, the envelope
+// (code, msg, data) and the two log lines every parse operation writes.
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <string>
+#include <string_view>
+
+struct ReplyEnvelope {
+  int code = 0;
+  std::string msg;
+  // The "data" member when it is an object, else null. Points into the document.
+  const rapidjson::Value* data = nullptr;
+};
+
+// Parses reply in place. A reply that is not one JSON object (empty, HTML, truncated,
+// an array at the root) writes "<logName> ParseInsitu false" and gives false.
+bool ParseReply(std::string& reply, rapidjson::Document& doc, std::string_view logName);
+// code: a 32-bit integer "code", else defaultCode. msg: the string "msg", or with
+// nestedMsg the string "msg" inside an object "msg".
+ReplyEnvelope ReadEnvelope(const rapidjson::Value& root, int defaultCode, bool nestedMsg = false);
+// "<logName> false msg:<msg> code:<code>" at error level.
+void LogReplyFailure(std::string_view logName, const ReplyEnvelope& envelope);
+
+// Copies obj[key] into target when it is a string; leaves target otherwise.
+void ReadString(const rapidjson::Value& obj, const char* key, std::string& target);
+// obj[key] if obj has that member, else null.
+const rapidjson::Value* Member(const rapidjson::Value& obj, const char* key);
+// True unless value is an array holding something other than objects.
+bool ObjectsOnly(const rapidjson::Value* value);
