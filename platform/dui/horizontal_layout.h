@@ -1,0 +1,21 @@
+// CHorizontalLayoutUI: stacks its children horizontally. Fixed sizes are kept, the space left is
+// shared among the children with no fixed size (within their min/max), padding and
+// childpadding separate them, float children sit at their "pos".
+#pragma once
+
+#include "dui/container.h"
+
+namespace dui {
+
+// Used on the UI thread only.
+class CHorizontalLayoutUI : public CContainerUI {
+ public:
+  std::string_view GetClass() const override;
+  static const AttributeTable& StaticAttributes();
+  const AttributeTable& GetAttributeTable() const override;
+
+ protected:
+  SIZE LayoutChildren(RECT rc) override;
+};
+
+}  // namespace dui
