@@ -1,0 +1,21 @@
+// Start of a web process: its day log "renderlog" and its application object.
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "browser/client_app_renderer.h"
+#include "shell/folders.h"
+#include "shell/log.h"
+#include "web/extension.h"
+#include "win/diag.h"
+
+std::unique_ptr<web::RenderProcessHandler> web::CreateRenderProcessHandler(const std::string& initData) {
+  const std::string logDir = initData.empty() ? GetLogDir() : initData;
+  EnsureFolderTree(logDir);
+  StartProcessLog(logDir, "renderlog", std::time(nullptr));
+  win::SetDiagnosticSink([](win::DiagLevel level, std::string_view text) {
+    if (level == win::DiagLevel::Error) LogError(text);
+    else LogNormal(text);
+  });
+  return std::make_unique<cef::ClientAppRenderer>();
+}
