@@ -1,0 +1,129 @@
+// The VOD service of the demo school: play info for a video id and a play auth
+// issued by the school's API, and the lesson media (HLS playlists, segments, keys
+// and MP4 files) with HTTP Range. Test-only: /admin/vod/playauth issues a play auth.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "envelope.h"
+#include "media_library.h"
+#include "play_auth.h"
+#include "route_module.h"
+#include "server_context.h"
+
+namespace {
+
+int64_t NowUnix() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+void JsonError(httplib::Response& res, int status, const std::string& code, const std::string& message) {
+  res.status = status;
+  res.set_content("{\"code\":" + JsonQuote(code) + ",\"message\":" + JsonQuote(message) + "}",
+                  "application/json; charset=utf-8");
+}
+
+const char* ContentTypeOf(const std::string& name) {
+  auto ends = [&](const char* ext) {
+    std::string e = ext;
+    return name.size() >= e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0;
+  };
+  if (ends(".m3u8")) return "application/vnd.apple.mpegurl";
+  if (ends(".ts")) return "video/mp2t";
+  if (ends(".mp4")) return "video/mp4";
+  return "application/octet-stream";
+}
+
+// Streams a file; httplib answers Range requests from a provider of known length.
+bool ServeFile(const std::string& path, httplib::Response& res) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  auto file = std::shared_ptr<int>(new int(fd), [](int* p) {
+    ::close(*p);
+    delete p;
+  });
+  std::string name = path.substr(path.rfind('/') + 1);
+  res.set_content_provider(
+      static_cast<size_t>(st.st_size), ContentTypeOf(name),
+      [file](size_t offset, size_t length, httplib::DataSink& sink) {
+        char buf[64 * 1024];
+        size_t n = std::min(length, sizeof buf);
+        ssize_t got = ::pread(*file, buf, n, static_cast<off_t>(offset));
+        if (got <= 0) return false;
+        return sink.write(buf, static_cast<size_t>(got));
+      });
+  return true;
+}
+
+bool FromLoopback(const httplib::Request& req) {
+  return req.remote_addr == "127.0.0.1" || req.remote_addr == "::1" || req.remote_addr == "::ffff:127.0.0.1";
+}
+
+void RegisterVodRoutes(httplib::Server& server, ServerContext& ctx) {
+  // GET /vod/<region>/playInfo?vid=...&playAuth=...
+  server.Get(R"(/vod/([a-z0-9-]+)/playInfo)", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    if (req.get_header_value("X-Vod-App-Key").empty()) {
+      JsonError(res, 401, "Forbidden.AppKey", "the application key is missing");
+      return;
+    }
+    const std::string vid = req.get_param_value("vid");
+    const std::string playAuth = req.get_param_value("playAuth");
+    if (vid.empty() || playAuth.empty()) {
+      JsonError(res, 400, "MissingParameter", "vid and playAuth are required");
+      return;
+    }
+    if (!CheckPlayAuth(playAuth, vid, NowUnix(), ctx.playAuthSecret)) {
+      JsonError(res, 403, "InvalidAuthInfo", "the play auth is invalid, expired or for another video");
+      return;
+    }
+    auto media = FindLessonMedia(ctx.assetsDir, vid);
+    if (!media) {
+      JsonError(res, 404, "InvalidVideo.NotFound", "no video " + vid);
+      return;
+    }
+    const std::string url = ctx.baseUrl + "/vod/media/" + vid + "/index.m3u8";
+    char duration[32];
+    std::snprintf(duration, sizeof duration, "%.3f", media->durationSeconds);
+    const std::string size = std::to_string(media->hlsBytes);
+    std::string body = "{\"videoId\":" + JsonQuote(vid) + ",\"title\":" + JsonQuote("lesson " + vid) +
+                       ",\"duration\":" + duration + ",\"size\":" + size + ",\"playUrl\":" + JsonQuote(url) +
+                       ",\"tracks\":[{\"index\":0,\"format\":\"m3u8\",\"definition\":\"SD\",\"size\":" + size +
+                       ",\"duration\":" + duration + ",\"url\":" + JsonQuote(url) + "}]}";
+    res.set_content(body, "application/json; charset=utf-8");
+  });
+
+  // GET /vod/media/<vid>/<file>: playlists, segments, keys and the MP4 file.
+  server.Get(R"(/vod/media/([^/]+)/([^/]+))", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    const std::string vid = req.matches[1];
+    const std::string name = req.matches[2];
+    if (!IsSafeVideoId(vid) || !IsSafeMediaFileName(name) ||
+        !ServeFile(ctx.assetsDir + "/media/" + vid + "/" + name, res)) {
+      res.status = 404;
+      res.set_content("Not Found", "text/plain");
+    }
+  });
+
+  if (!ctx.admin) return;
+  // GET /admin/vod/playauth?vid=...&ttl=SECONDS (negative: already expired)
+  server.Get("/admin/vod/playauth", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    if (!FromLoopback(req)) {
+      res.status = 403;
+      res.set_content("forbidden", "text/plain");
+      return;
+    }
+    const long long ttl = req.has_param("ttl") ? std::atoll(req.get_param_value("ttl").c_str()) : 3600;
+    res.set_content(IssuePlayAuth(req.get_param_value("vid"), NowUnix() + ttl, ctx.playAuthSecret), "text/plain");
+  });
+}
+
+const bool registered = RegisterRouteModule("vod", &RegisterVodRoutes);
+
+}  // namespace
