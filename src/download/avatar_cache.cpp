@@ -1,0 +1,30 @@
+// Avatar cache: one picture per account, fetched by the worker pool.
+#include "download/avatar_cache.h"
+
+#include <unistd.h>
+
+#include "download/file_download.h"
+#include "download/safe_file_name.h"
+#include "shell/files.h"
+#include "shell/folders.h"
+#include "shell/text.h"
+
+std::string GetCachedAvatarPath(win::HWND owner, const std::string& url) {
+  if (url.empty()) return {};
+  const std::string name = FileNameOfUrl(url);
+  if (name.empty()) return {};
+  const std::string folder = GetAvatarDir();
+  const std::string path = folder + SafeFileName(name);
+  if (access(path.c_str(), F_OK) != 0) {
+    DownloadRecord record;
+    record.state = DS_WAITING;
+    record.kind = DT_AVATAR;
+    record.window = owner;
+    record.url = url;
+    record.folder = path;
+    AddDownloadTask(record);
+    return {};
+  }
+  DeleteFolderFiles(folder, path);
+  return path;
+}
