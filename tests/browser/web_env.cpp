@@ -1,0 +1,125 @@
+// Browser test environment.
+#include "web_env.h"
+
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "browser/client_app_browser.h"
+#include "shell/folders.h"
+#include "shell/log.h"
+#include "shell/text.h"
+#include "web/context.h"
+
+namespace webtest {
+namespace {
+
+std::string ReadUtf16File(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string bytes = ss.str();
+  std::u16string wide;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+    wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+  return Utf16ToUtf8(wide);
+}
+
+std::string TodayLog(const std::string& base) {
+  const std::time_t now = std::time(nullptr);
+  struct tm t;
+  localtime_r(&now, &t);
+  return LogFilePath(GetLogDir(), base, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+}
+
+class WebEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    g_setenv("QALM_WEBEXT_DIR", QALM_BINARY_DIR "/src/webext", TRUE);
+    g_setenv("XDG_CACHE_HOME", (TempDir() + "cache").c_str(), TRUE);
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
+    EnsureFolderTree(GetLogDir());
+    StartProcessLog(GetLogDir(), "browserlog", std::time(nullptr));
+    ASSERT_TRUE(cef::StartBrowserFramework(&app_));
+  }
+  void TearDown() override {
+    cef::StopBrowserFramework();
+    RunFor(50);
+    const std::string cmd = "rm -rf '" + TempDir() + "'";
+    [[maybe_unused]] int rc = std::system(cmd.c_str());
+  }
+
+ private:
+  cef::ClientAppBrowser app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const gEnv = ::testing::AddGlobalTestEnvironment(new WebEnvironment);
+
+}  // namespace
+
+bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
+  const gint64 end = g_get_monotonic_time() + static_cast<gint64>(timeoutMs) * 1000;
+  while (!done()) {
+    if (g_get_monotonic_time() > end) return false;
+    g_main_context_iteration(nullptr, FALSE) || (g_usleep(1000), true);
+  }
+  return true;
+}
+
+void RunFor(int ms) {
+  const gint64 end = g_get_monotonic_time() + static_cast<gint64>(ms) * 1000;
+  while (g_get_monotonic_time() < end) g_main_context_iteration(nullptr, FALSE) || (g_usleep(1000), true);
+}
+
+const std::string& TempDir() {
+  static const std::string dir = [] {
+    char tmpl[] = "/tmp/qalm-browser-test-XXXXXX";
+    const char* made = g_mkdtemp(tmpl);
+    return std::string(made ? made : "/tmp") + "/";
+  }();
+  return dir;
+}
+
+std::string WritePage(const std::string& name, const std::string& html) {
+  const std::string path = TempDir() + name;
+  std::ofstream(path, std::ios::binary) << html;
+  return "file://" + path;
+}
+
+std::string ReadRenderLog() { return ReadUtf16File(TodayLog("renderlog")); }
+std::string ReadBrowserLog() { return ReadUtf16File(TodayLog("browserlog")); }
+
+RecordingHost::RecordingHost() { hwnd_ = win::RegisterWindow(this); }
+RecordingHost::~RecordingHost() { win::UnregisterWindow(hwnd_); }
+
+win::LRESULT RecordingHost::HandleMessage(win::Message& msg) {
+  Received r{msg.message, msg.wParam, {}};
+  if (auto* call = win::PayloadAs<cef::JsCallPayload>(msg.payload)) {
+    r.params = call->params;
+    replies.push_back(call->reply);
+    if (autoReply && call->reply) call->reply(replyCode, replyData);
+  }
+  received.push_back(std::move(r));
+  return 0;
+}
+
+size_t RecordingHost::Count(win::UINT message) const {
+  size_t n = 0;
+  for (auto& r : received) n += r.message == message;
+  return n;
+}
+
+const RecordingHost::Received* RecordingHost::Last(win::UINT message) const {
+  for (auto it = received.rbegin(); it != received.rend(); ++it)
+    if (it->message == message) return &*it;
+  return nullptr;
+}
+
+}  // namespace webtest
