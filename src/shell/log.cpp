@@ -21,16 +21,44 @@ CFile& LogFile() {
   return *file;
 }
 
+// The time piece of a line. The part down to the second is formatted once per second
+// and per thread; only the milliseconds change between most lines.
+void AppendTime(std::string& out) {
+  thread_local time_t cachedSecond = -1;
+  thread_local char cached[96];
+  thread_local size_t cachedLen = 0;
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  if (tv.tv_sec != cachedSecond) {
+    struct tm local;
+    localtime_r(&tv.tv_sec, &local);
+    const int n = std::snprintf(cached, sizeof cached, "%04d/%02d/%02d %02d:%02d:%02d:", local.tm_year + 1900,
+                                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    cachedLen = n > 0 ? static_cast<size_t>(n) : 0;
+    cachedSecond = tv.tv_sec;
+  }
+  out.append(cached, cachedLen);
+  const int ms = static_cast<int>(tv.tv_usec / 1000);
+  out.push_back(static_cast<char>('0' + ms / 100));
+  out.push_back(static_cast<char>('0' + ms / 10 % 10));
+  out.push_back(static_cast<char>('0' + ms % 10));
+}
+
+const std::string& ThreadIdText() {
+  thread_local const std::string text = std::to_string(static_cast<long>(syscall(SYS_gettid)));
+  return text;
+}
+
 void WriteLine(const char* level, std::string_view text) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  thread_local std::string head;
   thread_local std::string line;
-  line.clear();
-  char tid[32];
-  std::snprintf(tid, sizeof tid, "%ld", static_cast<long>(syscall(SYS_gettid)));
-  std::string head = FormatLogTime();
+  head.clear();
+  AppendTime(head);
   head += level;
-  head += tid;
+  head += ThreadIdText();
   head += "]:";
+  line.clear();
   AppendUtf16Le(line, head);
   AppendUtf16Le(line, text);
   line.append("\r\0\n\0", 4);
@@ -70,14 +98,9 @@ void LogRaw(std::string_view text) {
 void LogNarrow(std::string_view text) { LogNormal(text); }
 
 std::string FormatLogTime() {
-  struct timeval tv;
-  gettimeofday(&tv, nullptr);
-  struct tm local;
-  localtime_r(&tv.tv_sec, &local);
-  char buf[96];  // wide enough for any int the compiler can imagine
-  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d:%03d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(tv.tv_usec / 1000));
-  return buf;
+  std::string out;
+  AppendTime(out);
+  return out;
 }
 
 void DebugOutput(std::string_view text) {

@@ -127,10 +127,38 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 }
 
 void AppendUtf16Le(std::string& out, std::string_view text) {
-  ForEachUnit(text, [&](char16_t u) {
-    out.push_back(static_cast<char>(u & 0xFF));
-    out.push_back(static_cast<char>(u >> 8));
-  });
+  // Every input byte yields at most two output bytes (a four-byte sequence gives a
+  // surrogate pair), so one resize up front lets the loop write through a pointer.
+  const size_t base = out.size();
+  out.resize(base + text.size() * 2);
+  char* p = out.data() + base;
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {  // ASCII, the common case in log lines
+      *p++ = static_cast<char>(b);
+      *p++ = '\0';
+      ++i;
+      continue;
+    }
+    int32_t cp = DecodeUtf8(text, i);
+    if (cp < 0) {
+      cp = b;
+      ++i;
+    }
+    auto put = [&p](uint32_t unit) {
+      *p++ = static_cast<char>(unit & 0xFF);
+      *p++ = static_cast<char>(unit >> 8);
+    };
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      put(0xD800 + (static_cast<uint32_t>(cp) >> 10));
+      put(0xDC00 + (static_cast<uint32_t>(cp) & 0x3FF));
+    } else {
+      put(static_cast<uint32_t>(cp));
+    }
+  }
+  out.resize(static_cast<size_t>(p - out.data()));
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {
