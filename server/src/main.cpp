@@ -15,6 +15,7 @@
 #include "envelope.h"
 #include "fault_injector.h"
 #include "route_module.h"
+#include "school.h"
 #include "server_context.h"
 #include "server_db.h"
 
@@ -101,9 +102,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qalm-demo-server: database: %s\n", db.error().c_str());
     return 1;
   }
+  School school;
+  std::string error;
+  if (!school.Load(opt.sourceDir + "/fixtures/school.json", error)) {
+    std::fprintf(stderr, "qalm-demo-server: %s\n", error.c_str());
+    return 1;
+  }
   FaultInjector faults;
   ServerContext ctx{opt.dataDir, opt.assetsDir, opt.sourceDir, "", RandomHex(32), opt.aesKey,
-                    opt.tokenTtl, opt.admin, faults, db};
+                    opt.tokenTtl, opt.admin, faults, db, school};
 
   const std::string cert = opt.assetsDir + "/server.pem";
   const std::string key = opt.assetsDir + "/server-key.pem";

@@ -8,6 +8,7 @@
 #include <string>
 
 class FaultInjector;
+class School;
 class ServerDb;
 
 struct ServerContext {
@@ -21,4 +22,5 @@ struct ServerContext {
   bool admin = false;          // /admin/... answered (loopback peers only)
   FaultInjector& faults;
   ServerDb& db;
+  const School& school;  // catalogue and accounts from fixtures/school.json
 };

@@ -6,11 +6,13 @@ namespace {
 constexpr const char* kSchema = R"sql(
 PRAGMA journal_mode=WAL;
 CREATE TABLE IF NOT EXISTS tokens(token TEXT PRIMARY KEY, username TEXT NOT NULL, expires INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS sms_codes(mobile TEXT PRIMARY KEY, code TEXT NOT NULL, expires INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS sms_codes(mobile TEXT PRIMARY KEY, code TEXT NOT NULL, expires INTEGER NOT NULL,
+  attempts INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS profiles(username TEXT PRIMARY KEY, nickname TEXT, realname TEXT, qq TEXT,
   address_id TEXT, address TEXT, mobile TEXT, avatar TEXT);
 CREATE TABLE IF NOT EXISTS progress(username TEXT NOT NULL, lesson_id TEXT NOT NULL, class_id TEXT NOT NULL,
-  seconds INTEGER NOT NULL, updated INTEGER NOT NULL, PRIMARY KEY(username, lesson_id));
+  seconds INTEGER NOT NULL, finished TEXT NOT NULL DEFAULT '', updated INTEGER NOT NULL,
+  PRIMARY KEY(username, lesson_id));
 CREATE TABLE IF NOT EXISTS pcstatistics(id INTEGER PRIMARY KEY AUTOINCREMENT, computer_name TEXT,
   sys_ver TEXT, machine_id TEXT, at INTEGER NOT NULL);
 )sql";

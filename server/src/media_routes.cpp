@@ -1,0 +1,169 @@
+// Play authorisations and download addresses of lesson videos, and the files behind
+// them: lesson MP4s, handouts (with Range; one kind without Content-Length), the
+// pictures of the fixture and a large generated file for download benchmarks.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "envelope.h"
+#include "generated_files.h"
+#include "json_out.h"
+#include "play_auth.h"
+#include "profile_store.h"
+#include "route_module.h"
+#include "school.h"
+#include "server_context.h"
+#include "sessions.h"
+
+namespace {
+
+constexpr int64_t kPlayAuthLifetime = 7200;
+constexpr size_t kFallbackVideoBytes = 2 * 1024 * 1024;
+constexpr uint64_t kBenchFileBytes = 200ull * 1024 * 1024;
+constexpr uint64_t kMaxGeneratedBytes = 1024ull * 1024 * 1024;
+
+// The media of the video service layout, assets/media/<vid>/<vid>.mp4.
+std::filesystem::path VideoFile(const ServerContext& ctx, const std::string& vid) {
+  return std::filesystem::path(ctx.assetsDir) / "media" / vid / (vid + ".mp4");
+}
+
+uint64_t VideoSize(const ServerContext& ctx, const std::string& vid) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(VideoFile(ctx, vid), ec);
+  return ec ? kFallbackVideoBytes : size;
+}
+
+void VodError(httplib::Response& res, int code, const std::string& msg) {
+  JsonOut j;
+  j.BeginObject().Key("code").Int(code).Key("msg").BeginObject().Field("msg", msg).EndObject().EndObject();
+  res.set_content(j.Text(), "application/json; charset=utf-8");
+}
+
+void PlayAuth(ServerContext& ctx, const httplib::Request& req, httplib::Response& res) {
+  const std::string vid = req.get_param_value("vid");
+  if (!ctx.school.KnownVideo(vid)) return VodError(res, kCodeNotFound, "视频不存在");
+  JsonOut j;
+  j.BeginObject()
+      .Key("code").Int(kCodeOk)
+      .Key("msg").BeginObject().Field("msg", "success").EndObject()
+      .Field("vid", vid)
+      .Field("playauth", IssuePlayAuth(vid, NowUnix() + kPlayAuthLifetime, ctx.playAuthSecret))
+      .EndObject();
+  res.set_content(j.Text(), "application/json; charset=utf-8");
+}
+
+void PlayUri(ServerContext& ctx, const httplib::Request& req, httplib::Response& res) {
+  const std::string vid = req.get_param_value("vid");
+  if (!ctx.school.KnownVideo(vid)) return VodError(res, kCodeNotFound, "视频不存在");
+  JsonOut j;
+  j.BeginObject()
+      .Key("code").Int(kCodeOk)
+      .Key("msg").BeginObject().Field("msg", "success").EndObject()
+      .Field("FileURL", PublicUrl(ctx, "/files/video/" + vid + ".mp4"))
+      .Key("Size").Int(static_cast<int64_t>(VideoSize(ctx, vid)))
+      .EndObject();
+  res.set_content(j.Text(), "application/json; charset=utf-8");
+}
+
+// Serves `size` bytes with Content-Length and Range support; fill writes a block.
+template <typename Fill>
+void ServeProvided(httplib::Response& res, uint64_t size, const char* type, Fill fill) {
+  res.set_content_provider(static_cast<size_t>(size), type,
+                           [fill](size_t offset, size_t length, httplib::DataSink& sink) {
+                             std::string block(std::min<size_t>(length, 64 * 1024), '\0');
+                             if (!fill(offset, block)) return false;
+                             return sink.write(block.data(), block.size());
+                           });
+}
+
+void ServeVideo(ServerContext& ctx, const httplib::Request& req, httplib::Response& res) {
+  const std::string vid = req.matches[1];
+  if (!ctx.school.KnownVideo(vid)) {
+    res.status = 404;
+    return;
+  }
+  const auto path = VideoFile(ctx, vid);
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    // Media not made yet: a stand-in of fixed size, so downloads still work.
+    ServeProvided(res, kFallbackVideoBytes, "video/mp4", [](size_t offset, std::string& block) {
+      FillStream(offset, block.size(), block.data());
+      return true;
+    });
+    return;
+  }
+  auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
+  ServeProvided(res, std::filesystem::file_size(path, ec), "video/mp4", [file](size_t offset, std::string& block) {
+    file->clear();
+    file->seekg(static_cast<std::streamoff>(offset));
+    file->read(block.data(), static_cast<std::streamsize>(block.size()));
+    block.resize(static_cast<size_t>(file->gcount()));
+    return !block.empty();
+  });
+}
+
+void ServeHandout(ServerContext& ctx, const httplib::Request& req, httplib::Response& res, bool chunked) {
+  const SchoolHandout* h = ctx.school.FindHandout(req.matches[1]);
+  if (h == nullptr || h->chunked != chunked) {
+    res.status = 404;
+    return;
+  }
+  auto pdf = std::make_shared<std::string>(MakeHandoutPdf("Handout " + h->id, static_cast<size_t>(h->kbytes) * 1024));
+  if (!chunked) {
+    res.set_content(*pdf, "application/pdf");
+    return;
+  }
+  res.set_chunked_content_provider("application/pdf", [pdf](size_t offset, httplib::DataSink& sink) {
+    if (offset >= pdf->size()) {
+      sink.done();
+      return true;
+    }
+    const size_t n = std::min<size_t>(16 * 1024, pdf->size() - offset);
+    return sink.write(pdf->data() + offset, n);
+  });
+}
+
+void ServeGenerated(const httplib::Request& req, httplib::Response& res) {
+  const std::string name = req.matches[1];
+  uint64_t size = kBenchFileBytes;
+  if (name != "bench") {
+    size = std::strtoull(name.c_str(), nullptr, 10);
+    if (name.size() > 10 || size > kMaxGeneratedBytes) {
+      res.status = 404;
+      return;
+    }
+  }
+  ServeProvided(res, size, "application/octet-stream", [](size_t offset, std::string& block) {
+    FillStream(offset, block.size(), block.data());
+    return true;
+  });
+}
+
+void ServePicture(ServerContext& ctx, const httplib::Request& req, httplib::Response& res) {
+  std::ifstream in(std::filesystem::path(ctx.sourceDir) / "fixtures" / (std::string(req.matches[1]) + ".png"),
+                   std::ios::binary);
+  if (!in) {
+    res.status = 404;
+    return;
+  }
+  res.set_content(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "image/png");
+}
+
+void RegisterMediaRoutes(httplib::Server& server, ServerContext& ctx) {
+  server.Get("/api/Apibook/playAuth", [&ctx](const httplib::Request& req, httplib::Response& res) { PlayAuth(ctx, req, res); });
+  server.Get("/api/Apibook/playUri", [&ctx](const httplib::Request& req, httplib::Response& res) { PlayUri(ctx, req, res); });
+  server.Get(R"(/files/video/([0-9a-zA-Z_-]+)\.mp4)",
+             [&ctx](const httplib::Request& req, httplib::Response& res) { ServeVideo(ctx, req, res); });
+  server.Get(R"(/files/handouts/([0-9a-zA-Z_-]+)\.pdf)",
+             [&ctx](const httplib::Request& req, httplib::Response& res) { ServeHandout(ctx, req, res, false); });
+  server.Get(R"(/files/stream/([0-9a-zA-Z_-]+)\.pdf)",
+             [&ctx](const httplib::Request& req, httplib::Response& res) { ServeHandout(ctx, req, res, true); });
+  server.Get(R"(/files/big/(bench|[0-9]+)\.bin)", &ServeGenerated);
+  server.Get(R"(/files/img/([a-z]+)\.png)",
+             [&ctx](const httplib::Request& req, httplib::Response& res) { ServePicture(ctx, req, res); });
+}
+
+const bool registered = RegisterRouteModule("media", &RegisterMediaRoutes);
+
+}  // namespace
