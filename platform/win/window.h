@@ -143,8 +143,10 @@ constexpr UINT WM_NCCALCSIZE = 0x0083;
 constexpr UINT WM_NCACTIVATE = 0x0086;
 constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_SYSKEYUP = 0x0105;
+constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
+constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_MOUSEHWHEEL = 0x020E;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
 constexpr UINT WM_MOUSEHOVER = 0x02A1;
@@ -341,6 +343,16 @@ int GetDpi(HWND hwnd);
 bool SetForegroundWindow(HWND hwnd);
 // The active top-level window of this process, or null.
 HWND GetForegroundWindow();
+// Input messages: WM_MOUSEMOVE, WM_[LRM]BUTTONDOWN/UP/DBLCLK, WM_MOUSEWHEEL and
+// WM_MOUSEHWHEEL (delta in the high word of wParam, MK_* flags in the low word),
+// WM_MOUSELEAVE, all with lParam = MAKELPARAM(client x, client y); WM_NCHITTEST
+// (lParam = screen point) before each left press of a top-level window;
+// WM_KEYDOWN/WM_KEYUP (wParam = VK_*), WM_CHAR (wParam = Unicode code point), sent
+// to the window whose canvas has the keyboard focus or holds the focused native
+// child that left the key unhandled; WM_SETFOCUS/WM_KILLFOCUS as the canvas gains
+// and loses the keyboard focus; WM_ACTIVATE (wParam 1/0) as the top-level window
+// becomes active or inactive.
+
 // Gives the keyboard focus to the window's canvas; returns the window that had it.
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();

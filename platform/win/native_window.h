@@ -1,0 +1,106 @@
+// Internal to the window layer: the state of one native window and the helpers its
+// source files share. UI thread only.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "win/window.h"
+
+namespace win::detail {
+
+class RemoteListener;
+
+// One window. Owned by the window table; kept alive until the loop is idle after
+// DestroyWindow, so that a GTK signal already running for it can still check
+// `destroyed` instead of touching freed memory.
+struct NativeWindow {
+  NativeWindow();
+  ~NativeWindow();
+
+  HWND hwnd = nullptr;
+  MessageHandler* handler = nullptr;
+  std::string className;
+  std::string title;
+  uint32_t style = 0;
+  uint32_t exStyle = 0;
+  HWND parent = nullptr;
+  bool child = false;  // WS_CHILD: a canvas inside the parent's canvas
+
+  GtkWidget* toplevel = nullptr;  // the GtkWindow; null for a child
+  GtkWidget* canvas = nullptr;
+
+  RECT rect;        // top-level: screen; child: parent client coordinates
+  RECT normalRect;  // the rectangle to go back to from maximised
+  // Rectangles asked of the X server and not yet reported back: their configure
+  // events are ours and carry no news.
+  std::deque<RECT> pendingGeometry;
+
+  bool visible = false;
+  bool iconic = false;
+  bool zoomed = false;
+  bool topmost = false;
+  bool enabled = true;
+  bool destroying = false;
+  bool destroyed = false;
+
+  // Double-click detection (Win32 order: down, up, dblclk, up).
+  guint32 lastPressTime = 0;
+  guint lastPressButton = 0;
+  double lastPressX = 0;
+  double lastPressY = 0;
+  bool lastPressWasDouble = false;
+  guint lastKeyDown = 0;  // hardware keycode of the last press, for the repeat bit
+
+  int cursorId = IDC_ARROW;
+  MINMAXINFO minMax;  // last answer to WM_GETMINMAXINFO
+  bool hintsSet = false;
+  POINT hintMin;
+  POINT hintMax;
+
+  std::unique_ptr<RemoteListener> listener;
+};
+
+// The live window of a handle, or null (unknown, remote or destroyed).
+NativeWindow* Find(HWND hwnd);
+// Every live window, in creation order.
+std::vector<NativeWindow*> AllWindows();
+// Sends to the window's handler; 0 once the window is gone.
+LRESULT Send(NativeWindow* w, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+// The GtkFixed subclass used as canvas: it asks for no size of its own, so
+// children placed in it never make the window grow.
+GtkWidget* NewCanvas();
+
+void ConnectEvents(NativeWindow* w);
+void DisconnectEvents(NativeWindow* w);
+
+// Asks the handler for its size limits (WM_GETMINMAXINFO) and applies them as
+// GTK geometry hints.
+MINMAXINFO QueryMinMax(NativeWindow* w);
+// Clamps a size to the last limits.
+void ClampSize(const NativeWindow* w, int* width, int* height);
+// Moves and sizes the window, sending WM_MOVING and WM_SIZE (sizeKind) for what changed.
+void ApplyGeometry(NativeWindow* w, RECT target, WPARAM sizeKind, bool notifySameSize = false);
+// Screen position of the client origin.
+POINT ClientOrigin(const NativeWindow* w);
+// Keeps topmost windows above the others when no window manager does it.
+void RaiseTopmostWindows();
+// A timestamp of the X server, for focus requests that must not be refused as stale.
+guint32 ServerTime(NativeWindow* w);
+bool HasWindowManager();
+
+// Called by DestroyWindow.
+void DropHotKeys(HWND hwnd);
+void DropCapture(HWND hwnd);
+// The capture window, if any, for pointer events.
+NativeWindow* CaptureWindow();
+
+// Starts listening for other processes when the window is a top-level one with a class name.
+void UpdateRemoteListener(NativeWindow* w);
+
+}  // namespace win::detail
