@@ -27,8 +27,19 @@ void BrowserHandler::AddPendingTask(std::function<void()> task) {
   pending_.push_back(std::move(task));
 }
 
+void BrowserHandler::Detach() {
+  std::lock_guard lock(lock_);
+  delegate_ = nullptr;
+  detached_ = true;
+  pending_.clear();
+}
+
 void BrowserHandler::OnAfterCreated(web::BrowserPtr browser) {
   RequireUiThread();
+  if (detached_) {
+    browser->CloseBrowser(true);
+    return;
+  }
   web::BrowserPtr previous;
   {
     std::lock_guard lock(lock_);

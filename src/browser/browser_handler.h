@@ -51,6 +51,9 @@ class BrowserHandler : public web::Client, public std::enable_shared_from_this<B
   std::vector<web::BrowserPtr> GetBrowserList() const;
   // Runs once the next browser has been created.
   void AddPendingTask(std::function<void()> task);
+  // The control is going away: forgets the delegate and the pending tasks, and closes
+  // any browser whose creation was still on its way.
+  void Detach();
 
   // web::Client
   void OnAfterCreated(web::BrowserPtr browser) override;
@@ -72,6 +75,7 @@ class BrowserHandler : public web::Client, public std::enable_shared_from_this<B
   std::vector<web::BrowserPtr> browsers_;  // creation order
   std::vector<std::function<void()>> pending_;
   HandlerDelegate* delegate_ = nullptr;
+  bool detached_ = false;
 };
 
 }  // namespace cef
