@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   EnsureFolderTree(logDir.substr(0, logDir.size() - 1));
   if (kind == ProcessType::Other) return 0;
   StartProcessLog(logDir, kind == ProcessType::Browser ? "browserlog" : "renderlog", std::time(nullptr));
+  RouteDiagnosticsToLog();
   if (kind == ProcessType::Renderer) return 0;
   LogNormal("*************_tWinMain start*************");
   InstallCrashDumpFilter();

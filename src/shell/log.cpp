@@ -11,6 +11,7 @@
 
 #include "shell/file.h"
 #include "shell/text.h"
+#include "win/diag.h"
 
 namespace {
 
@@ -133,4 +134,13 @@ void StartProcessLog(const std::string& folder, const std::string& base, std::ti
     return;
   }
   LogRaw("\r\n");
+}
+
+void RouteDiagnosticsToLog() {
+  win::SetDiagnosticSink([](win::DiagLevel level, std::string_view text) {
+    if (level == win::DiagLevel::Error)
+      LogError(text);
+    else
+      LogNormal(text);
+  });
 }

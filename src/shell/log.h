@@ -29,6 +29,9 @@ void DebugOutput(std::string_view text);
 // "<folder>/<base>" + "%d%d%d.txt" of the date, no zero padding.
 std::string LogFilePath(const std::string& folder, const std::string& base, int year, int month, int day);
 
+// Sends the platform layers' diagnostics into this log.
+void RouteDiagnosticsToLog();
+
 // Start of a process's log at time now: deletes yesterday's file, opens today's and
 // writes the separating empty line. An open failure goes to DebugOutput.
 void StartProcessLog(const std::string& folder, const std::string& base, std::time_t now);
