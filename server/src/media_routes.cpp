@@ -1,5 +1,5 @@
 // Play authorisations and download addresses of lesson videos, and the files behind
-// them: lesson MP4s, handouts (with Range; one kind without Content-Length), the
+// them: stand-in lesson files, handouts (with Range; one kind without Content-Length), the
 // pictures of the fixture and a large generated file for download benchmarks.
 #include <algorithm>
 #include <filesystem>
@@ -26,6 +26,14 @@ constexpr uint64_t kMaxGeneratedBytes = 1024ull * 1024 * 1024;
 // The media of the video service layout, assets/media/<vid>/<vid>.mp4.
 std::filesystem::path VideoFile(const ServerContext& ctx, const std::string& vid) {
   return std::filesystem::path(ctx.assetsDir) / "media" / vid / (vid + ".mp4");
+}
+
+// Where the lesson file is downloaded: the video service's media folder once the media
+// is made, else the generated stand-in.
+std::string VideoPath(const ServerContext& ctx, const std::string& vid) {
+  std::error_code ec;
+  if (std::filesystem::exists(VideoFile(ctx, vid), ec)) return "/vod/media/" + vid + "/" + vid + ".mp4";
+  return "/files/video/" + vid + ".mp4";
 }
 
 uint64_t VideoSize(const ServerContext& ctx, const std::string& vid) {
@@ -60,7 +68,7 @@ void PlayUri(ServerContext& ctx, const httplib::Request& req, httplib::Response&
   j.BeginObject()
       .Key("code").Int(kCodeOk)
       .Key("msg").BeginObject().Field("msg", "success").EndObject()
-      .Field("FileURL", PublicUrl(ctx, "/files/video/" + vid + ".mp4"))
+      .Field("FileURL", PublicUrl(ctx, VideoPath(ctx, vid)))
       .Key("Size").Int(static_cast<int64_t>(VideoSize(ctx, vid)))
       .EndObject();
   res.set_content(j.Text(), "application/json; charset=utf-8");
@@ -77,29 +85,18 @@ void ServeProvided(httplib::Response& res, uint64_t size, const char* type, Fill
                            });
 }
 
+// The stand-in for a lesson whose media has not been made; real media is served by
+// the video service under /vod/media/.
 void ServeVideo(ServerContext& ctx, const httplib::Request& req, httplib::Response& res) {
   const std::string vid = req.matches[1];
-  if (!ctx.school.KnownVideo(vid)) {
+  std::error_code ec;
+  if (!ctx.school.KnownVideo(vid) || std::filesystem::exists(VideoFile(ctx, vid), ec)) {
     res.status = 404;
     return;
   }
-  const auto path = VideoFile(ctx, vid);
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    // Media not made yet: a stand-in of fixed size, so downloads still work.
-    ServeProvided(res, kFallbackVideoBytes, "video/mp4", [](size_t offset, std::string& block) {
-      FillStream(offset, block.size(), block.data());
-      return true;
-    });
-    return;
-  }
-  auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
-  ServeProvided(res, std::filesystem::file_size(path, ec), "video/mp4", [file](size_t offset, std::string& block) {
-    file->clear();
-    file->seekg(static_cast<std::streamoff>(offset));
-    file->read(block.data(), static_cast<std::streamsize>(block.size()));
-    block.resize(static_cast<size_t>(file->gcount()));
-    return !block.empty();
+  ServeProvided(res, kFallbackVideoBytes, "video/mp4", [](size_t offset, std::string& block) {
+    FillStream(offset, block.size(), block.data());
+    return true;
   });
 }
 
