@@ -5,9 +5,11 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "api/http_client.h"
@@ -32,9 +34,18 @@ struct Transfer {
   bool statusChecked = false;
   bool refused = false;        // the server answered with something that is not the file
   int lastPercent = -1;
+  std::string contentRange;  // of the last response
 };
 
 bool IsTracked(int kind) { return kind == DT_VIDEO || kind == DT_DOCUMENT; }
+
+bool IsHttp(CURL* curl) {
+  const char* scheme = nullptr;
+  curl_easy_getinfo(curl, CURLINFO_SCHEME, &scheme);
+  if (!scheme) return false;
+  const std::string s = scheme;
+  return s == "HTTP" || s == "HTTPS" || s == "http" || s == "https";
+}
 
 // Only the file itself is written: a 200 or 206 answer. An error page would end
 // up inside the file and corrupt what is already there.
@@ -43,11 +54,7 @@ bool AcceptsBody(Transfer& t) {
   t.statusChecked = true;
   long status = 0;
   curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
-  const char* scheme = nullptr;
-  curl_easy_getinfo(t.curl, CURLINFO_SCHEME, &scheme);
-  const bool http = scheme && (std::string(scheme) == "HTTP" || std::string(scheme) == "HTTPS" ||
-                               std::string(scheme) == "http" || std::string(scheme) == "https");
-  t.refused = http && status != 200 && status != 206;
+  t.refused = IsHttp(t.curl) && status != 200 && status != 206;
   if (t.refused) LogError("Download " + t.item->url + " http status:" + std::to_string(status));
   return !t.refused;
 }
@@ -56,6 +63,30 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* userdata) {
   auto& t = *static_cast<Transfer*>(userdata);
   if (!AcceptsBody(t)) return 0;  // ends the transfer with a write error
   return std::fwrite(data, size, count, t.file) * size;
+}
+
+size_t KeepContentRange(char* data, size_t size, size_t count, void* userdata) {
+  auto& t = *static_cast<Transfer*>(userdata);
+  const std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) t.contentRange.clear();  // a new response (after a redirect)
+  constexpr std::string_view kName = "content-range:";
+  if (line.size() > kName.size()) {
+    std::string head(line.substr(0, kName.size()));
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (head == kName) {
+      std::string value(line.substr(kName.size()));
+      while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front()))) value.erase(0, 1);
+      while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
+      t.contentRange = value;
+    }
+  }
+  return size * count;
+}
+
+// "bytes */N" of a 416 answer: the server's file has N bytes and the local file
+// already holds them all.
+bool AlreadyComplete(const Transfer& t, uint64_t have) {
+  return have > 0 && t.contentRange == "bytes */" + std::to_string(have);
 }
 
 int Progress(void* userdata, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
@@ -113,10 +144,15 @@ int Download(DownloadRecord& item) {
     std::fclose(file);
     return CURLE_FAILED_INIT;
   }
-  Transfer t{&item, curl, file};
+  Transfer t;
+  t.item = &item;
+  t.curl = curl;
+  t.file = file;
   curl_easy_setopt(curl, CURLOPT_URL, item.url.c_str());
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToFile);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &KeepContentRange);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
   ApplyTransportOptions(curl);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
@@ -128,10 +164,17 @@ int Download(DownloadRecord& item) {
   curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
 
   CURLcode rc = curl_easy_perform(curl);
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  // A complete file asked for "the rest" gets 416: there is nothing left to fetch.
-  if (have > 0 && status == 416) rc = CURLE_OK;
+  if (rc == CURLE_OK || rc == CURLE_WRITE_ERROR) {
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status == 416 && AlreadyComplete(t, have)) {
+      rc = CURLE_OK;  // a complete file asked for "the rest": nothing is left to fetch
+    } else if (rc == CURLE_OK && IsHttp(curl) && status != 200 && status != 206) {
+      // An error answer without a body is still not the file.
+      LogError("Download " + item.url + " http status:" + std::to_string(status));
+      rc = CURLE_HTTP_RETURNED_ERROR;
+    }
+  }
   curl_easy_cleanup(curl);
   if (std::fclose(file) != 0 && rc == CURLE_OK) rc = CURLE_WRITE_ERROR;  // buffered bytes did not fit
   if (rc != CURLE_OK) LogError(item.url + " curl ret:" + std::to_string(rc));
