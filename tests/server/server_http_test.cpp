@@ -1,0 +1,205 @@
+// The demo school over HTTPS: bad requests get the envelope with a non-200 code and
+// never take the server down; files honour Range; faults and token expiry behave.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "support/demo_server.h"
+
+namespace {
+
+struct Reply {
+  CURLcode result = CURLE_OK;
+  long status = 0;
+  std::string headers;
+  std::string body;
+};
+
+size_t Append(char* data, size_t size, size_t count, void* target) {
+  static_cast<std::string*>(target)->append(data, size * count);
+  return size * count;
+}
+
+// method: "GET", "HEAD", "POST" (form body), "PUT"; mime: a multipart form instead of a body.
+Reply Fetch(const DemoServer& server, const std::string& method, const std::string& path, const std::string& body = "",
+            const std::vector<std::string>& headers = {}, curl_mime* (*mime)(CURL*, const std::string&) = nullptr) {
+  Reply r;
+  CURL* h = curl_easy_init();
+  const std::string url = server.BaseUrl() + path;
+  const std::string ca = server.CaFile();
+  curl_slist* list = nullptr;
+  for (const auto& line : headers) list = curl_slist_append(list, line.c_str());
+  curl_mime* form = nullptr;
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_CAINFO, ca.c_str());
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Append);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &r.body);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Append);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &r.headers);
+  if (method == "HEAD") curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  if (method == "POST" && mime != nullptr) {
+    form = mime(h, body);
+    curl_easy_setopt(h, CURLOPT_MIMEPOST, form);
+  } else if (method == "POST" || method == "PUT") {
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
+    if (method == "PUT") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PUT");
+  }
+  r.result = curl_easy_perform(h);
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.status);
+  curl_mime_free(form);
+  curl_slist_free_all(list);
+  curl_easy_cleanup(h);
+  return r;
+}
+
+std::string TokenOf(const Reply& login) {
+  const std::string key = "\"token\":\"";
+  const size_t at = login.body.find(key);
+  if (at == std::string::npos) return {};
+  return login.body.substr(at + key.size(), 32);
+}
+
+// A multipart form whose part "file" holds `content`.
+curl_mime* FilePart(CURL* h, const std::string& content) {
+  curl_mime* form = curl_mime_init(h);
+  curl_mimepart* part = curl_mime_addpart(form);
+  curl_mime_name(part, "file");
+  curl_mime_data(part, content.data(), content.size());
+  curl_mime_filename(part, "a.png");
+  return form;
+}
+
+class DemoServerHttpTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = std::make_unique<DemoServer>(std::vector<std::string>{"--token-ttl", "2"});
+    ASSERT_TRUE(server_->Start());
+  }
+  static void TearDownTestSuite() { server_.reset(); }
+  void SetUp() override {
+    ASSERT_TRUE(server_);
+    server_->Admin("/admin/clear");
+  }
+  std::string Login() {
+    return TokenOf(Fetch(*server_, "POST", "/api/login", "username=zhangsan&password=Xuexi2026"));
+  }
+  static inline std::unique_ptr<DemoServer> server_;
+};
+
+TEST_F(DemoServerHttpTest, BadRequestsGetAnEnvelopeWithAnErrorCode) {
+  const std::string token = Login();
+  ASSERT_EQ(token.size(), 32u);
+  const struct {
+    const char* method;
+    std::string path;
+    std::string body;
+  } cases[] = {
+      {"GET", "/api/login", ""},
+      {"PUT", "/api/login", "username=zhangsan&password=Xuexi2026"},
+      {"POST", "/api/login", ""},
+      {"POST", "/api/login", "username=zhangsan"},
+      {"POST", "/api/login", "%%%&&&===&username"},
+      {"POST", "/api/login", "username=zhangsan&password=%ZZ"},
+      {"POST", "/api/login/smslogin", "mobile=15000000000&code=123456"},
+      {"POST", "/api/sms/sendCallByTts", "mobile=1380013800x"},
+      {"POST", "/api/user/myClass", "classId=10101"},
+      {"POST", "/api/user/myClass", "token=" + token},
+      {"POST", "/api/user/myClass", "token=" + token + "&classId=../../etc"},
+      {"POST", "/api/user/learnProgress", "token=" + token + "&lessonId=10101001&learnedDuration=1e3"},
+      {"POST", "/api/user/learnProgress", "token=" + token + "&lessonId=10101001"},
+      {"POST", "/api/user/updateInfo", "token=" + token + "&nickname="},
+      {"POST", "/api/user/changeAvatar?token=" + token, "not multipart"},
+      {"POST", "/api/nothing/here", "a=b"},
+      {"GET", "/api/Apibook/playAuth", ""},
+      {"GET", "/api/Apibook/playUri?vid=%00", ""},
+  };
+  for (const auto& c : cases) {
+    const Reply r = Fetch(*server_, c.method, c.path, c.body);
+    ASSERT_EQ(r.result, CURLE_OK) << c.path;
+    EXPECT_EQ(r.body.rfind("{\"code\":", 0), 0u) << c.method << " " << c.path << " " << c.body << " -> " << r.body;
+    EXPECT_EQ(r.body.find("\"code\":200"), std::string::npos) << c.path << " " << c.body << " -> " << r.body;
+  }
+  // Still serving.
+  EXPECT_EQ(Login().size(), 32u);
+}
+
+TEST_F(DemoServerHttpTest, OversizedUploadsAreCapped) {
+  const std::string token = Login();
+  const Reply big = Fetch(*server_, "POST", "/api/user/changeAvatar?token=" + token,
+                          "\x89PNG\r\n\x1a\n" + std::string(3 * 1024 * 1024, 'x'), {}, &FilePart);
+  EXPECT_NE(big.body.find("\"code\":400"), std::string::npos) << big.body;
+  const Reply huge = Fetch(*server_, "POST", "/api/user/changeAvatar?token=" + token,
+                           std::string(9 * 1024 * 1024, 'x'), {}, &FilePart);
+  EXPECT_TRUE(huge.result != CURLE_OK || huge.status == 413) << huge.status << " " << huge.body;
+  EXPECT_EQ(Login().size(), 32u);
+}
+
+TEST_F(DemoServerHttpTest, TokensExpire) {
+  const std::string token = Login();
+  const std::string body = "token=" + token + "&classId=10101&isOld=0";
+  EXPECT_NE(Fetch(*server_, "POST", "/api/user/myClass", body).body.find("\"code\":200"), std::string::npos);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  const Reply expired = Fetch(*server_, "POST", "/api/user/myClass", body);
+  EXPECT_EQ(expired.body, R"({"code":401,"msg":"登录已过期，请重新登录"})");
+}
+
+TEST_F(DemoServerHttpTest, HandoutsHonourRange) {
+  const Reply whole = Fetch(*server_, "GET", "/files/handouts/1010101.pdf");
+  ASSERT_EQ(whole.status, 200);
+  ASSERT_EQ(whole.body.size(), 64u * 1024);
+  EXPECT_NE(whole.headers.find("Content-Length: 65536"), std::string::npos);
+  const Reply rest = Fetch(*server_, "GET", "/files/handouts/1010101.pdf", "", {"Range: bytes=40960-"});
+  EXPECT_EQ(rest.status, 206);
+  EXPECT_NE(rest.headers.find("Content-Range: bytes 40960-65535/65536"), std::string::npos) << rest.headers;
+  EXPECT_EQ(rest.body, whole.body.substr(40960));
+
+  const Reply streamed = Fetch(*server_, "GET", "/files/stream/1010103.pdf");
+  EXPECT_EQ(streamed.status, 200);
+  EXPECT_EQ(streamed.headers.find("Content-Length"), std::string::npos) << streamed.headers;
+  EXPECT_EQ(streamed.body.size(), 420u * 1024);
+  EXPECT_EQ(Fetch(*server_, "GET", "/files/handouts/1010103.pdf").status, 404);  // only streamed
+  EXPECT_EQ(Fetch(*server_, "GET", "/files/handouts/nope.pdf").status, 404);
+
+  const Reply bench = Fetch(*server_, "HEAD", "/files/big/bench.bin");
+  EXPECT_NE(bench.headers.find("Content-Length: 209715200"), std::string::npos) << bench.headers;
+  const Reply tail = Fetch(*server_, "GET", "/files/big/bench.bin", "", {"Range: bytes=209715190-"});
+  EXPECT_EQ(tail.body.size(), 10u);
+}
+
+TEST_F(DemoServerHttpTest, FaultsHitMatchingPathsForTheirCount) {
+  ASSERT_EQ(server_->Admin("/admin/fault?prefix=/files/handouts/&kind=drop&count=1&value=1000"),
+            R"({"code":200,"msg":"ok"})");
+  const Reply cut = Fetch(*server_, "GET", "/files/handouts/1010101.pdf");
+  EXPECT_EQ(cut.result, CURLE_PARTIAL_FILE);
+  EXPECT_EQ(cut.body.size(), 1000u);
+  EXPECT_EQ(Fetch(*server_, "GET", "/files/handouts/1010101.pdf").body.size(), 65536u);
+
+  server_->Admin("/admin/fault?prefix=/api/login&kind=404&count=1");
+  EXPECT_EQ(Fetch(*server_, "POST", "/api/login", "username=zhangsan&password=Xuexi2026").status, 404);
+  server_->Admin("/admin/fault?prefix=/api/login&kind=delay&count=1&value=300");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Login().size(), 32u);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_EQ(server_->Admin("/admin/fault?prefix=/api&kind=explode&count=1"), R"({"code":400,"msg":"bad fault"})");
+}
+
+TEST_F(DemoServerHttpTest, AvatarNamesCannotLeaveTheirFolder) {
+  for (const char* path : {"/files/avatar/..%2Fschool.db", "/files/avatar/../school.db", "/files/img/..%2Fschool.png"}) {
+    const Reply r = Fetch(*server_, "GET", path);
+    EXPECT_NE(r.status, 200) << path;
+  }
+}
+
+TEST_F(DemoServerHttpTest, WebPagesAreServedAtTheRoot) {
+  const auto page = std::filesystem::path(QALM_SOURCE_DIR) / "server/web/Tiku/index/index.html";
+  if (!std::filesystem::exists(page)) GTEST_SKIP() << "no question bank page";
+  EXPECT_EQ(Fetch(*server_, "GET", "/Tiku/index/index.html").status, 200);
+}
+
+}  // namespace
