@@ -16,6 +16,9 @@
 #include "shell/text.h"
 #include "web/context.h"
 
+#include <webkit2/webkit2.h>
+#include <memory>
+
 namespace webtest {
 namespace {
 
@@ -44,6 +47,8 @@ class WebEnvironment : public ::testing::Environment {
   void SetUp() override {
     g_setenv("QALM_WEBEXT_DIR", QALM_BINARY_DIR "/src/webext", TRUE);
     g_setenv("XDG_CACHE_HOME", (TempDir() + "cache").c_str(), TRUE);
+    // The demo school's CA, unless a test program chose another trust.
+    g_setenv("QALM_CA_FILE", QALM_BINARY_DIR "/server/assets/ca.pem", FALSE);
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
     EnsureFolderTree(GetLogDir());
     StartProcessLog(GetLogDir(), "browserlog", std::time(nullptr));
@@ -91,6 +96,36 @@ std::string WritePage(const std::string& name, const std::string& html) {
   const std::string path = TempDir() + name;
   std::ofstream(path, std::ios::binary) << html;
   return "file://" + path;
+}
+
+std::string EvalJs(GtkWidget* view, const std::string& script, int timeoutMs) {
+  struct Result {
+    bool done = false;
+    std::string text;
+  };
+  auto result = std::make_shared<Result>();
+  auto* keep = new std::shared_ptr<Result>(result);
+  webkit_web_view_evaluate_javascript(
+      WEBKIT_WEB_VIEW(view), script.c_str(), -1, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* res, gpointer data) {
+        auto* r = static_cast<std::shared_ptr<Result>*>(data);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), res, &error);
+        if (value) {
+          gchar* s = jsc_value_to_string(value);
+          (*r)->text = s ? s : "";
+          g_free(s);
+          g_object_unref(value);
+        } else {
+          (*r)->text = std::string("error: ") + (error ? error->message : "");
+          if (error) g_error_free(error);
+        }
+        (*r)->done = true;
+        delete r;
+      },
+      keep);
+  RunUntil([&] { return result->done; }, timeoutMs);
+  return result->text;
 }
 
 std::string ReadRenderLog() { return ReadUtf16File(TodayLog("renderlog")); }

@@ -10,6 +10,8 @@
 #include "browser/js_call_table.h"
 #include "win/message.h"
 
+typedef struct _GtkWidget GtkWidget;
+
 namespace webtest {
 
 // Runs the main loop until done() holds or timeoutMs passes; returns done().
@@ -21,6 +23,10 @@ void RunFor(int ms);
 const std::string& TempDir();
 // Writes a page into TempDir() and returns its file:// URL.
 std::string WritePage(const std::string& name, const std::string& html);
+
+// Runs script in the view's page and returns its value as text ("error: ..." when
+// it throws).
+std::string EvalJs(GtkWidget* view, const std::string& script, int timeoutMs = 10000);
 
 // The text of today's renderlog (UTF-8), or "".
 std::string ReadRenderLog();
