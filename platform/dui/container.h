@@ -116,6 +116,9 @@ class CContainerUI : public CControlUI {
   // Lays the children out inside rc (the inner area: inset and scroll bars removed).
   // Returns the content size the children need, which sets the scroll range.
   virtual SIZE LayoutChildren(RECT rc);
+  // Stacks the non-float visible children along one axis inside rc (the shared rules of
+  // the vertical and horizontal layouts); float children go to their "pos".
+  SIZE LayoutStack(RECT rc, bool vertical);
   // Places a float child at its "pos" relative to this control's rectangle.
   void SetFloatPos(CControlUI* child);
   // The area children are painted and hit-tested in (m_rcItem minus inset and bars).
@@ -124,9 +127,9 @@ class CContainerUI : public CControlUI {
   void ProcessScrollBar(RECT rc, SIZE needed);
   // Paints the children intersecting rcPaint; a stacking layout may narrow the search.
   virtual void PaintChildren(cairo_t* cr, const RECT& rcPaint);
-  // First child (index) that may intersect rcPaint in a vertically stacked layout;
-  // a binary search over the children's sorted tops (float children excluded).
-  int FirstChildIntersectingY(int top) const;
+  // Paints children; with a stacking layout a binary search over the stacked children
+  // skips those before the paint rectangle, and the loop stops after it.
+  void PaintStacked(cairo_t* cr, const RECT& rcPaint, bool vertical);
 
   std::vector<std::unique_ptr<CControlUI>> m_items;
   RECT m_rcInset{};
@@ -141,6 +144,10 @@ class CContainerUI : public CControlUI {
   bool m_bHScrollEnabled = false;
   std::unique_ptr<CControlUI> m_pVerticalScrollBar;
   std::unique_ptr<CControlUI> m_pHorizontalScrollBar;
+  // The stacked (non-float, visible) children in layout order, valid after a layout
+  // until the children change; it lets painting skip what is outside the paint area.
+  std::vector<CControlUI*> m_stacked;
+  bool m_bStackedValid = false;
 };
 
 }  // namespace dui

@@ -16,6 +16,7 @@ class CHorizontalLayoutUI : public CContainerUI {
 
  protected:
   SIZE LayoutChildren(RECT rc) override;
+  void PaintChildren(cairo_t* cr, const RECT& rcPaint) override;
 };
 
 }  // namespace dui

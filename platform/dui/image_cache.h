@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "dui/attributes.h"
+
 namespace dui {
 
 // Used on the UI thread only.
@@ -21,8 +23,8 @@ class ImageCache {
   // joined to the resource path.
   static std::string Resolve(std::string_view file);
 
-  // The decoded picture (premultiplied ARGB32; owned by the cache), or null with
-  // the reason in error (when given).
+  // The decoded picture (premultiplied ARGB32; owned by the cache), or null. A failure
+  // is reported through win::Diag unless the caller asks for the reason in error.
   cairo_surface_t* Get(std::string_view file, std::string* error = nullptr);
   // Drops one picture (e.g. an avatar replaced on disk) or all of them.
   void Remove(std::string_view file);
@@ -36,5 +38,9 @@ class ImageCache {
   };
   std::map<std::string, Entry, std::less<>> m_entries;
 };
+
+// The parser of picture attributes (bkimage, normalimage, ...): ParseImage, then the
+// picture must load; a missing or unreadable picture is a bad value naming the path.
+bool ParsePicture(std::string_view text, ImageSpec& out, std::string* error);
 
 }  // namespace dui

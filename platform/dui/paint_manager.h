@@ -88,7 +88,7 @@ class CPaintManagerUI {
   CControlUI* FindControl(POINT pt) const;
   // Named descendant of parent (inside list or tree rows), or null.
   CControlUI* FindSubControlByName(CControlUI* parent, std::string_view name) const;
-  // Called by controls when they join or leave the tree (names, pointers held here).
+  // Called by controls when they join or leave the tree (pointers held here, timers).
   void InitControl(CControlUI* control);
   void ReapObjects(CControlUI* control);
   // Keeps a removed control alive until the current message has been handled.
@@ -152,8 +152,9 @@ class CPaintManagerUI {
   void ShowToolTip(CControlUI* control);
   void HideToolTip();
   void FlushDelayedCleanup();
-  void RebuildNameMap() const;
+  void ScheduleCleanup();
   bool HandleTimer(win::UINT_PTR id);
+  void ApplyWindowShape();
 
   win::HWND m_hWndPaint = nullptr;
   std::unique_ptr<CControlUI> m_pRoot;
@@ -172,9 +173,6 @@ class CPaintManagerUI {
   Color m_dwDefaultDisabledColor = 0xFFA7A6AA;
   std::unordered_map<std::string, std::string> m_defaultAttributes;
 
-  mutable std::unordered_map<std::string, CControlUI*> m_nameMap;
-  mutable bool m_bNameMapDirty = true;
-
   CControlUI* m_pFocus = nullptr;
   CControlUI* m_pEventHover = nullptr;
   CControlUI* m_pEventClick = nullptr;
@@ -184,7 +182,7 @@ class CPaintManagerUI {
   bool m_bMouseTracking = false;
 
   std::vector<TimerInfo> m_timers;
-  win::UINT_PTR m_nextTimerId;
+  win::UINT_PTR m_nextTimerId = 0x10001;
   UINT m_uHoverTime = 400;
   std::unique_ptr<ToolTipWindow> m_toolTip;
 
@@ -194,6 +192,9 @@ class CPaintManagerUI {
   bool m_bUpdateNeeded = true;
   bool m_bFirstLayout = true;
   int m_nDispatchDepth = 0;  // nested message handling; cleanup waits for depth 0
+  bool m_bCleanupScheduled = false;
+  // Lets tasks posted by this manager notice that it is gone.
+  std::shared_ptr<CPaintManagerUI*> m_alive;
 };
 
 }  // namespace dui

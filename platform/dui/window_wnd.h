@@ -75,6 +75,9 @@ class CWindowWnd {
   LRESULT Dispatch(win::Message& msg);
 
   std::unique_ptr<Router> m_router;
+  // Expires when the object dies, so Dispatch can tell after a handler deleted it.
+  std::shared_ptr<int> m_life = std::make_shared<int>(0);
+  bool m_bDying = false;
   std::shared_ptr<ModalState> m_modal;
   win::Message* m_pCurrentMsg = nullptr;
 };
