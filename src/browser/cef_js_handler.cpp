@@ -2,25 +2,13 @@
 #include "browser/cef_js_handler.h"
 
 #include "shell/log.h"
-#include "shell/text.h"
+#include "browser/utf16_order.h"
 #include "web/process_message.h"
 
 namespace cef {
 
-const char kJsExtensionName[] = "v8/extern";
-const char kJsExtensionText[] =
-    "var app;if (!app)  app = {};(function() {  app.call = function(name, params, callback) {    native function "
-    "call();    return call(name, params, callback);  };})();";
-
 bool CefJsHandler::KeyLess::operator()(const Key& a, const Key& b) const {
-  if (a.first != b.first) {
-    // UTF-8 byte order equals code point order, which differs from UTF-16 code
-    // unit order only above the surrogates; compare as UTF-16 only when that matters.
-    const std::u16string ua = Utf8ToUtf16(a.first);
-    const std::u16string ub = Utf8ToUtf16(b.first);
-    if (ua != ub) return ua < ub;
-    return a.first < b.first;
-  }
+  if (a.first != b.first) return Utf16Less(a.first, b.first);
   return a.second < b.second;
 }
 

@@ -12,10 +12,6 @@
 
 namespace cef {
 
-// The extension's source: "v8/extern" gives every page app.call(name, params, callback).
-extern const char kJsExtensionName[];
-extern const char kJsExtensionText[];
-
 // Web-process main thread only.
 class CefJsHandler : public web::JsHandler {
  public:

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "browser/js_extension.h"
 #include "shell/log.h"
 
 namespace cef {
