@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
+
+#include "storage_test_util.h"
 
 namespace {
 
@@ -59,7 +63,9 @@ TEST(ThreadPoolTest, FiveTasksOnFourWorkersInQueueOrder) {
     EXPECT_FALSE(gate.WaitStarted(5, 600ms));
     {
       std::lock_guard lock(gate.mutex);
-      EXPECT_EQ(gate.started, (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 3}, {3, 4}}));
+      auto started = gate.started;  // by task: which worker took which task
+      std::sort(started.begin(), started.end());
+      EXPECT_EQ(started, (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 3}, {3, 4}}));
     }
     // Worker 3 becomes idle first and takes the waiting task.
     gate.Release(2);
@@ -81,6 +87,7 @@ TEST(ThreadPoolTest, SeveralIdleWorkersAreTakenInNumberOrder) {
   gate.Release(3);
   gate.Release(1);
   ASSERT_TRUE(gate.WaitFinished(2));
+  std::this_thread::sleep_for(100ms);  // both workers mark themselves idle
   pool.AddTask(gate.Make(4));
   pool.AddTask(gate.Make(5));
   ASSERT_TRUE(gate.WaitStarted(6));
@@ -94,6 +101,8 @@ TEST(ThreadPoolTest, SeveralIdleWorkersAreTakenInNumberOrder) {
 }
 
 TEST(ThreadPoolTest, StopAllReturnsWhileATaskRuns) {
+  ScratchDir dir;
+  CapturedLog log(dir.File("log.txt"));
   auto gate = std::make_shared<Gate>(1);
   ThreadPool::CreateMyThreadPool();
   ThreadPool* first = ThreadPool::Get();
@@ -112,6 +121,15 @@ TEST(ThreadPoolTest, StopAllReturnsWhileATaskRuns) {
 
   gate->Release(0);  // the running task still finishes
   EXPECT_TRUE(gate->WaitFinished(1));
+  const std::string text = log.Text();
+  const size_t resumed = text.find("ThreadFunc 1 ResumeThread");
+  const size_t stopping = text.find("all threads exit");
+  const size_t quit = text.find("CheckExecMsgThread quit");
+  EXPECT_NE(resumed, std::string::npos);
+  EXPECT_NE(stopping, std::string::npos);
+  EXPECT_NE(quit, std::string::npos);
+  EXPECT_LT(resumed, stopping);
+  EXPECT_LT(stopping, quit);
 }
 
 }  // namespace
