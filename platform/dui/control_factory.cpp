@@ -3,13 +3,16 @@
 // start-up of any program using the toolkit.
 #include "dui/button.h"
 #include "dui/check_box.h"
+#include "dui/edit.h"
 #include "dui/label.h"
+#include "dui/list.h"
 #include "dui/option.h"
 #include "dui/progress.h"
 #include "dui/scroll_bar.h"
 #include "dui/skin_parser.h"
 #include "dui/slider.h"
 #include "dui/text.h"
+#include "dui/tree_view.h"
 
 namespace dui {
 
@@ -21,6 +24,14 @@ DUI_REGISTER_CONTROL(CheckBox, CCheckBoxUI);
 DUI_REGISTER_CONTROL(Progress, CProgressUI);
 DUI_REGISTER_CONTROL(Slider, CSliderUI);
 DUI_REGISTER_CONTROL(ScrollBar, CScrollBarUI);
+DUI_REGISTER_CONTROL(Edit, CEditUI);
+DUI_REGISTER_CONTROL(List, CListUI);
+DUI_REGISTER_CONTROL(ListHeader, CListHeaderUI);
+DUI_REGISTER_CONTROL(ListHeaderItem, CListHeaderItemUI);
+DUI_REGISTER_CONTROL(ListContainerElement, CListContainerElementUI);
+DUI_REGISTER_CONTROL(ListLabelElement, CListLabelElementUI);
+DUI_REGISTER_CONTROL(TreeView, CTreeViewUI);
+DUI_REGISTER_CONTROL(TreeNode, CTreeNodeUI);
 
 static const bool dui_scroll_bar_installed = [] {
   CScrollBarUI::Install();
