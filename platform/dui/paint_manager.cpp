@@ -597,7 +597,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case win::WM_KEYUP:
     case win::WM_CHAR: {
       if (uMsg == win::WM_KEYDOWN && wParam == win::VK_TAB) {
-        bool shift = (win::GetKeyState(static_cast<int>(win::VK_SHIFT)) & 0x8000) != 0;
+        bool shift = m_hWndPaint && (win::GetKeyState(static_cast<int>(win::VK_SHIFT)) & 0x8000) != 0;
         return SetNextTabControl(!shift);
       }
       if (!m_pFocus) return false;
