@@ -4,7 +4,6 @@
 
 #include <gtk/gtk.h>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,9 +35,10 @@ struct NativeWindow {
 
   RECT rect;        // top-level: screen; child: parent client coordinates
   RECT normalRect;  // the rectangle to go back to from maximised
-  // Rectangles asked of the X server and not yet reported back: their configure
-  // events are ours and carry no news.
-  std::deque<RECT> pendingGeometry;
+  // Set while a placement asked of the X server (rect) has not been reported back.
+  bool geometryRequested = false;
+  gint64 geometryRequestTime = 0;  // monotonic microseconds
+  int geometryRetries = 0;
 
   bool visible = false;
   bool iconic = false;

@@ -12,6 +12,9 @@
 namespace win::detail {
 namespace {
 
+constexpr gint64 kGeometryGraceUs = 1000 * 1000;
+constexpr int kGeometryRetries = 3;
+
 NativeWindow* Live(gpointer data) {
   auto* w = static_cast<NativeWindow*>(data);
   return (w && !w->destroyed) ? w : nullptr;
@@ -315,12 +318,30 @@ gboolean OnConfigure(GtkWidget*, GdkEventConfigure* ev, gpointer data) {
   NativeWindow* w = Live(data);
   if (!w || w->iconic) return FALSE;
   const RECT got{ev->x, ev->y, ev->x + ev->width, ev->y + ev->height};
-  for (auto it = w->pendingGeometry.begin(); it != w->pendingGeometry.end(); ++it) {
-    if (SameRect(*it, got)) {
-      // Our own request arriving: it and everything asked before it are done.
-      w->pendingGeometry.erase(w->pendingGeometry.begin(), it + 1);
+  if (w->geometryRequested) {
+    if (SameRect(got, w->rect)) {
+      w->geometryRequested = false;  // our own request arrived
+      w->geometryRetries = 0;
       return FALSE;
     }
+    // Shortly after a request of ours, anything else is a stale or partial step of
+    // GTK's (it can even lose the size of a request that crosses an earlier configure
+    // event): insist on what was asked. A window manager that keeps refusing wins
+    // after a few rounds.
+    const gint64 age = g_get_monotonic_time() - w->geometryRequestTime;
+    if (age < kGeometryGraceUs && w->geometryRetries < kGeometryRetries) {
+      ++w->geometryRetries;
+      const int width = w->rect.right - w->rect.left;
+      const int height = w->rect.bottom - w->rect.top;
+      gtk_window_move(GTK_WINDOW(w->toplevel), w->rect.left, w->rect.top);
+      gtk_window_resize(GTK_WINDOW(w->toplevel), width, height);
+      if (GdkWindow* gw = gtk_widget_get_window(w->toplevel)) {
+        gdk_window_move_resize(gw, w->rect.left, w->rect.top, width, height);
+      }
+      return FALSE;
+    }
+    w->geometryRequested = false;
+    w->geometryRetries = 0;
   }
   if (SameRect(got, w->rect)) return FALSE;
   const bool moved = got.left != w->rect.left || got.top != w->rect.top;

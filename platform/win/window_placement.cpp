@@ -13,7 +13,6 @@ namespace detail {
 namespace {
 
 constexpr int kMaxTrack = 16384;
-constexpr size_t kMaxPending = 16;
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
@@ -195,8 +194,9 @@ void ApplyGeometry(NativeWindow* w, RECT target, WPARAM sizeKind, bool notifySam
     }
     gtk_widget_set_size_request(w->canvas, width, height);
   } else {
-    w->pendingGeometry.push_back(r);
-    if (w->pendingGeometry.size() > kMaxPending) w->pendingGeometry.pop_front();
+    w->geometryRequested = true;
+    w->geometryRequestTime = g_get_monotonic_time();
+    w->geometryRetries = 0;
     gtk_window_move(GTK_WINDOW(w->toplevel), r.left, r.top);
     gtk_window_resize(GTK_WINDOW(w->toplevel), width, height);
   }
