@@ -42,21 +42,37 @@ bool ValidCourseData(const Value& data) {
   return true;
 }
 
+constexpr StringField<HandoutInfo> kHandoutFields[] = {
+    {"id", &HandoutInfo::id},           {"class_id", &HandoutInfo::class_id},
+    {"name", &HandoutInfo::name},       {"sort", &HandoutInfo::sort},
+    {"file_size", &HandoutInfo::file_size}, {"file_url", &HandoutInfo::file_url},
+    {"create_time", &HandoutInfo::create_time}, {"last_time", &HandoutInfo::last_time},
+    {"is_delete", &HandoutInfo::is_delete}};
+
+constexpr StringField<ClassInfo> kClassFields[] = {
+    {"id", &ClassInfo::id},         {"name", &ClassInfo::name},       {"img", &ClassInfo::img},
+    {"subject_id", &ClassInfo::subject_id}, {"exam_id", &ClassInfo::exam_id}, {"deadline", &ClassInfo::deadline}};
+
+constexpr StringField<TeacherInfo> kTeacherFields[] = {
+    {"id", &TeacherInfo::id},       {"name", &TeacherInfo::name},     {"title", &TeacherInfo::title},
+    {"main_subject", &TeacherInfo::main_subject}, {"avatar", &TeacherInfo::avatar}, {"desc", &TeacherInfo::desc}};
+
+constexpr StringField<LessonInfo> kLessonFields[] = {
+    {"id", &LessonInfo::id},
+    {"sort", &LessonInfo::sort},
+    {"name", &LessonInfo::name},
+    {"duration", &LessonInfo::duration},
+    {"material_download", &LessonInfo::material_download},
+    {"video", &LessonInfo::video},
+    {"high_video", &LessonInfo::high_video},
+    {"csw_id", &LessonInfo::csw_id},
+    {"learned_duration", &LessonInfo::learned_duration},
+    {"finished_time", &LessonInfo::finished_time}};
+
 void ReadHandouts(const Value& array, std::vector<HandoutInfo>& out) {
   out.clear();
   out.reserve(array.Size());
-  for (const auto& e : array.GetArray()) {
-    HandoutInfo& h = out.emplace_back();
-    ReadString(e, "id", h.id);
-    ReadString(e, "class_id", h.class_id);
-    ReadString(e, "name", h.name);
-    ReadString(e, "sort", h.sort);
-    ReadString(e, "file_size", h.file_size);
-    ReadString(e, "file_url", h.file_url);
-    ReadString(e, "create_time", h.create_time);
-    ReadString(e, "last_time", h.last_time);
-    ReadString(e, "is_delete", h.is_delete);
-  }
+  for (const auto& e : array.GetArray()) ReadStrings(e, kHandoutFields, out.emplace_back());
 }
 
 void ReadClasses(const Value& array, std::vector<ClassInfo>& out) {
@@ -64,12 +80,7 @@ void ReadClasses(const Value& array, std::vector<ClassInfo>& out) {
   size_t i = 0;
   for (const auto& e : array.GetArray()) {
     ClassInfo& c = out[i++];
-    ReadString(e, "id", c.id);
-    ReadString(e, "name", c.name);
-    ReadString(e, "img", c.img);
-    ReadString(e, "subject_id", c.subject_id);
-    ReadString(e, "exam_id", c.exam_id);
-    ReadString(e, "deadline", c.deadline);
+    ReadStrings(e, kClassFields, c);
     if (const Value* j = Member(e, "jiangyi"); j != nullptr && j->IsArray()) ReadHandouts(*j, c.handouts);
   }
 }
@@ -171,32 +182,12 @@ bool MyCourseList(std::string reply, ClassDetail& detail) {
   }
   if (teachers != nullptr && teachers->IsArray()) {
     detail.teachers.clear();
-    for (const auto& e : teachers->GetArray()) {
-      TeacherInfo& t = detail.teachers.emplace_back();
-      ReadString(e, "id", t.id);
-      ReadString(e, "name", t.name);
-      ReadString(e, "title", t.title);
-      ReadString(e, "main_subject", t.main_subject);
-      ReadString(e, "avatar", t.avatar);
-      ReadString(e, "desc", t.desc);
-    }
+    for (const auto& e : teachers->GetArray()) ReadStrings(e, kTeacherFields, detail.teachers.emplace_back());
   }
   if (lessons != nullptr && lessons->IsArray()) {
     detail.lessons.clear();
     detail.lessons.reserve(lessons->Size());
-    for (const auto& e : lessons->GetArray()) {
-      LessonInfo& l = detail.lessons.emplace_back();
-      ReadString(e, "id", l.id);
-      ReadString(e, "sort", l.sort);
-      ReadString(e, "name", l.name);
-      ReadString(e, "duration", l.duration);
-      ReadString(e, "material_download", l.material_download);
-      ReadString(e, "video", l.video);
-      ReadString(e, "high_video", l.high_video);
-      ReadString(e, "csw_id", l.csw_id);
-      ReadString(e, "learned_duration", l.learned_duration);
-      ReadString(e, "finished_time", l.finished_time);
-    }
+    for (const auto& e : lessons->GetArray()) ReadStrings(e, kLessonFields, detail.lessons.emplace_back());
   }
   if (const Value* v = Member(d, "lessonIndex"); v != nullptr && v->IsInt()) detail.lessonIndex = v->GetInt();
   if (const Value* v = Member(d, "hasOld"); v != nullptr && v->IsBool()) detail.hasOld = v->GetBool();

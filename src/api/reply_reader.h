@@ -4,6 +4,7 @@
 
 #include <rapidjson/document.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,34 @@ void LogReplyFailure(std::string_view logName, const ReplyEnvelope& envelope);
 
 // Copies obj[key] into target when it is a string; leaves target otherwise.
 void ReadString(const rapidjson::Value& obj, const char* key, std::string& target);
+// One string field of a record and the key that fills it.
+template <typename Record>
+struct StringField {
+  std::string_view key;
+  std::string Record::*member;
+};
+
+// ReadString for a table of fields in one pass over obj's members (a repeated key
+// keeps its first value, as a lookup by name would). At most 32 fields.
+template <typename Record, size_t N>
+void ReadStrings(const rapidjson::Value& obj, const StringField<Record> (&fields)[N], Record& record) {
+  static_assert(N <= 32);
+  uint32_t seen = 0;
+  size_t next = 0;  // replies list their keys in table order, so try the next field first
+  for (const auto& m : obj.GetObject()) {
+    const std::string_view key(m.name.GetString(), m.name.GetStringLength());
+    for (size_t n = 0; n < N; ++n) {
+      const size_t i = (next + n) % N;
+      if (fields[i].key != key) continue;
+      next = i + 1;
+      if ((seen & (1u << i)) != 0) break;
+      seen |= 1u << i;
+      if (m.value.IsString()) (record.*fields[i].member).assign(m.value.GetString(), m.value.GetStringLength());
+      break;
+    }
+  }
+}
+
 // obj[key] if obj has that member, else null.
 const rapidjson::Value* Member(const rapidjson::Value& obj, const char* key);
 // True unless value is an array holding something other than objects.
