@@ -128,6 +128,9 @@ gboolean OnButtonPress(GtkWidget*, GdkEventButton* ev, gpointer data) {
   const WPARAM mk = MkFlags(ev->state) | ButtonFlag(ev->button);
   const LPARAM at = MAKELPARAM(pt.x, pt.y);
   if (ev->button == 1) {
+    // A drag started on the non-client area may end without a release reaching us;
+    // the flag only ever speaks for the latest press.
+    NcPressPending() = false;
     if (!t->child) {
       const int sx = static_cast<int>(ev->x_root);
       const int sy = static_cast<int>(ev->y_root);

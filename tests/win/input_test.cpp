@@ -98,6 +98,14 @@ TEST_F(InputTest, CaptionDragMovesTheWindowWithoutAButtonMessage) {
   EXPECT_GE(r.Count(WM_MOVING), 1);
   EXPECT_EQ(r.Count(WM_LBUTTONDOWN), 0);
   EXPECT_EQ(r.Count(WM_LBUTTONUP), 0);
+
+  // The drag swallowed its own release only: the next client click is whole.
+  Settle();
+  XMoveTo(380, 300);
+  XButton(1, true);
+  XButton(1, false);
+  EXPECT_TRUE(WaitFor([&] { return r.Count(WM_LBUTTONUP) == 1; }));
+  EXPECT_EQ(r.Count(WM_LBUTTONDOWN), 1);
 }
 
 TEST_F(InputTest, KeysGiveKeyDownCharAndKeyUp) {
