@@ -470,8 +470,8 @@ void CContainerUI::DoPaint(cairo_t* cr, const RECT& rcPaint) {
   cairo_save(cr);
   bool round = m_cxyBorderRound.cx > 0 && m_cxyBorderRound.cy > 0;
   if (round)
-    AddRoundRectPath(cr, m_rcItem.left, m_rcItem.top, GetWidth(), GetHeight(), m_cxyBorderRound.cx,
-                     m_cxyBorderRound.cy);
+    AddRoundRectPath(cr, m_rcItem.left, m_rcItem.top, GetWidth(), GetHeight(), m_cxyBorderRound.cx / 2.0,
+                     m_cxyBorderRound.cy / 2.0);
   else
     cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
   cairo_clip(cr);

@@ -341,8 +341,8 @@ void CControlUI::DoPaint(cairo_t* cr, const RECT& rcPaint) {
   if (!IntersectRect(clip, rcPaint, m_rcItem)) return;
   cairo_save(cr);
   if (m_cxyBorderRound.cx > 0 && m_cxyBorderRound.cy > 0) {
-    AddRoundRectPath(cr, m_rcItem.left, m_rcItem.top, GetWidth(), GetHeight(), m_cxyBorderRound.cx,
-                     m_cxyBorderRound.cy);
+    AddRoundRectPath(cr, m_rcItem.left, m_rcItem.top, GetWidth(), GetHeight(), m_cxyBorderRound.cx / 2.0,
+                     m_cxyBorderRound.cy / 2.0);
   } else {
     cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
   }

@@ -74,14 +74,15 @@ void AddRoundRectPath(cairo_t* cr, double x, double y, double w, double h, doubl
   cairo_close_path(cr);
 }
 
-void FillRoundRect(cairo_t* cr, const RECT& rc, int rx, int ry, Color argb) {
+void FillRoundRect(cairo_t* cr, const RECT& rc, int ellipseW, int ellipseH, Color argb) {
   if ((argb >> 24) == 0 || IsRectEmpty(rc)) return;
   SetSourceColor(cr, argb);
-  AddRoundRectPath(cr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, rx, ry);
+  AddRoundRectPath(cr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, ellipseW / 2.0, ellipseH / 2.0);
   cairo_fill(cr);
 }
 
-void DrawRoundRect(cairo_t* cr, const RECT& rc, int size, int rx, int ry, Color argb) {
+void DrawRoundRect(cairo_t* cr, const RECT& rc, int size, int ellipseW, int ellipseH, Color argb) {
+  double rx = ellipseW / 2.0, ry = ellipseH / 2.0;
   if ((argb >> 24) == 0 || size <= 0 || IsRectEmpty(rc)) return;
   SetSourceColor(cr, argb);
   cairo_save(cr);

@@ -24,9 +24,11 @@ void SetSourceColor(cairo_t* cr, Color argb);
 void FillRect(cairo_t* cr, const RECT& rc, Color argb);
 // A frame of `size` pixels inside rc.
 void DrawRect(cairo_t* cr, const RECT& rc, int size, Color argb);
+// Round rectangles: rx, ry are the corner radii. The Fill/Draw forms take the corner
+// ellipse's width and height instead, as skins write them ("borderround", "roundcorner").
 void AddRoundRectPath(cairo_t* cr, double x, double y, double w, double h, double rx, double ry);
-void FillRoundRect(cairo_t* cr, const RECT& rc, int rx, int ry, Color argb);
-void DrawRoundRect(cairo_t* cr, const RECT& rc, int size, int rx, int ry, Color argb);
+void FillRoundRect(cairo_t* cr, const RECT& rc, int ellipseW, int ellipseH, Color argb);
+void DrawRoundRect(cairo_t* cr, const RECT& rc, int size, int ellipseW, int ellipseH, Color argb);
 // Pictures: `item` is the control's rectangle; spec.dest is relative to it.
 bool DrawImage(cairo_t* cr, const RECT& item, const ImageSpec& spec);
 // Draws a whole picture surface (or part of it) stretched into dest, keeping `corner` edges.
