@@ -3,11 +3,40 @@
 
 #include <unistd.h>
 
+#include <mutex>
+#include <set>
+
 #include "download/file_download.h"
 #include "download/safe_file_name.h"
 #include "shell/files.h"
 #include "shell/folders.h"
 #include "shell/text.h"
+#include "storage/thread_pool.h"
+
+namespace {
+
+// Pictures queued or downloading: a second request for the same file while the
+// first runs would append the picture twice.
+std::mutex gPendingMutex;
+std::set<std::string> gPending;
+
+void QueueAvatar(const DownloadRecord& record) {
+  {
+    std::lock_guard lock(gPendingMutex);
+    if (!gPending.insert(record.folder).second) return;
+  }
+  const bool queued = ThreadPool::QueueTask([record] {
+    DownloadFile(record);
+    std::lock_guard lock(gPendingMutex);
+    gPending.erase(record.folder);
+  });
+  if (!queued) {
+    std::lock_guard lock(gPendingMutex);
+    gPending.erase(record.folder);
+  }
+}
+
+}  // namespace
 
 std::string GetCachedAvatarPath(win::HWND owner, const std::string& url) {
   if (url.empty()) return {};
@@ -22,7 +51,7 @@ std::string GetCachedAvatarPath(win::HWND owner, const std::string& url) {
     record.window = owner;
     record.url = url;
     record.folder = path;
-    AddDownloadTask(record);
+    QueueAvatar(record);
     return {};
   }
   DeleteFolderFiles(folder, path);

@@ -353,11 +353,19 @@ TEST_F(FileDownloadTest, AvatarIsFetchedByThePoolWithoutProgressAndThenCached) {
   ThreadPool::CreateMyThreadPool();
   EXPECT_EQ(GetCachedAvatarPath(receiver_.hwnd, ""), "");
   EXPECT_EQ(GetCachedAvatarPath(receiver_.hwnd, url), "");  // queued
-  const Received* result = receiver_.WaitResult();
+  EXPECT_EQ(GetCachedAvatarPath(receiver_.hwnd, url), "");  // already on its way: not queued twice
+  const Received* first = receiver_.WaitResult();
+  ASSERT_NE(first, nullptr);
+  const Received result = *first;  // the list may grow while pumping below
+  const auto settle = std::chrono::steady_clock::now() + 700ms;
+  while (std::chrono::steady_clock::now() < settle) {
+    win::PumpPending();
+    std::this_thread::sleep_for(5ms);
+  }
   ThreadPool::StopAll();
-  ASSERT_NE(result, nullptr);
-  EXPECT_EQ(result->wParam, 0u);
-  EXPECT_EQ(result->record.kind, DT_AVATAR);
+  EXPECT_EQ(receiver_.got.size(), 1u);
+  EXPECT_EQ(result.wParam, 0u);
+  EXPECT_EQ(result.record.kind, DT_AVATAR);
   EXPECT_TRUE(receiver_.Percents().empty());
 
   const std::string path = GetCachedAvatarPath(receiver_.hwnd, url);
