@@ -1,0 +1,180 @@
+// Finding and posting to windows of another process through their Unix sockets,
+// and what a listener refuses.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "gui_fixture.h"
+#include "win/remote_window.h"
+
+namespace {
+
+using namespace wintest;
+using namespace win;
+
+constexpr UINT kActivate = WM_USER + 33;  // what a second start posts to the main window
+
+TEST(PostRequest, OnlyWellFormedApplicationMessagesParse) {
+  struct Case {
+    const char* line;
+    bool ok;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+  };
+  const Case cases[] = {
+      {"POST 1057 0 0", true, 1057, 0, 0},
+      {"POST 1024 18446744073709551615 -5", true, 1024, ~WPARAM{0}, -5},
+      {"POST 49151 1 2", true, 0xBFFF, 1, 2},
+      {"POST 16 0 0", false},      // WM_CLOSE: system messages never come from outside
+      {"POST 15 0 140000", false},  // WM_PAINT would take lParam for a pointer
+      {"POST 49152 0 0", false},
+      {"POST 1057 0", false},
+      {"POST 1057 0 0 0", false},
+      {"POST  1057 0 0", false},
+      {"POST 1057 0 0x10", false},
+      {"POST 1057 -1 0", false},
+      {"post 1057 0 0", false},
+      {"SEND 1057 0 0", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    UINT m = 0;
+    WPARAM w = 0;
+    LPARAM l = 0;
+    EXPECT_EQ(detail::ParsePostRequest(c.line, &m, &w, &l), c.ok) << c.line;
+    if (c.ok) {
+      EXPECT_EQ(m, c.message) << c.line;
+      EXPECT_EQ(w, c.wParam) << c.line;
+      EXPECT_EQ(l, c.lParam) << c.line;
+    }
+  }
+}
+
+class RemoteTest : public GuiTest {
+ protected:
+  // Runs the helper process while this loop keeps answering; returns its exit code.
+  int RunHelper(const std::string& cls, const std::string& title, UINT message, WPARAM wParam = 0) {
+    const std::string msg = std::to_string(message);
+    const std::string wp = std::to_string(wParam);
+    gchar* argv[] = {const_cast<gchar*>(QALM_POST_HELPER), const_cast<gchar*>(cls.c_str()),
+                     const_cast<gchar*>(title.c_str()), const_cast<gchar*>(msg.c_str()),
+                     const_cast<gchar*>(wp.c_str()), nullptr};
+    GPid pid = 0;
+    GError* error = nullptr;
+    if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, &error)) {
+      ADD_FAILURE() << error->message;
+      g_error_free(error);
+      return -1;
+    }
+    int status = -1;
+    bool done = false;
+    g_child_watch_add(pid, [](GPid p, gint s, gpointer d) {
+      auto* state = static_cast<std::pair<int*, bool*>*>(d);
+      *state->first = s;
+      *state->second = true;
+      g_spawn_close_pid(p);
+      delete state;
+    }, new std::pair<int*, bool*>(&status, &done));
+    EXPECT_TRUE(WaitFor([&] { return done; }, 10000));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Sends raw bytes to a socket from another thread (the loop must run meanwhile).
+  std::string Raw(const std::string& path, const std::string& bytes) {
+    std::string reply;
+    bool done = false;
+    std::thread client([&] {
+      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+      timeval tv{3, 0};
+      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+      if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        (void)send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        char buf[16] = {};
+        if (recv(fd, buf, sizeof buf - 1, 0) > 0) reply = buf;
+      }
+      close(fd);
+      done = true;
+    });
+    WaitFor([&] { return done; }, 5000);
+    client.join();
+    return reply;
+  }
+
+  std::string SocketPath(const std::string& cls, const std::string& title) {
+    return detail::RemoteSocketDir() + detail::RemoteSocketName(cls, title);
+  }
+};
+
+TEST_F(RemoteTest, SecondProcessFindsTheMainWindowAndPostsToIt) {
+  Recorder& r = Rec();
+  HWND h = Create(r, 0, 0, 100, 100, WS_OVERLAPPEDWINDOW, "mainDlgClass", "岚禾网校");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(FindWindow("mainDlgClass", "岚禾网校"), h);  // local windows first
+
+  const std::string path = SocketPath("mainDlgClass", "岚禾网校");
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  struct stat dirSt {};
+  ASSERT_EQ(stat(detail::RemoteSocketDir().c_str(), &dirSt), 0);
+  EXPECT_EQ(dirSt.st_mode & 0777, 0700u);
+
+  EXPECT_EQ(RunHelper("mainDlgClass", "岚禾网校", kActivate, 7), 0);
+  ASSERT_TRUE(WaitFor([&] { return r.Count(kActivate) == 1; }));
+  EXPECT_EQ(r.Last(kActivate)->wParam, 7u);
+  EXPECT_EQ(RunHelper("mainDlgClass", "", kActivate), 0);  // any title
+  EXPECT_EQ(RunHelper("mainDlgClass", "another title", kActivate), 2);
+  EXPECT_EQ(RunHelper("loginDlgClass", "岚禾网校", kActivate), 2);
+  EXPECT_EQ(RunHelper("mainDlgClass", "岚禾网校", WM_CLOSE), 1);  // refused
+  WaitFor([&] { return r.Count(kActivate) == 2; });
+  EXPECT_EQ(r.Count(WM_CLOSE), 0);
+
+  // A new title moves the socket; destruction removes it.
+  SetWindowText(h, "岚禾网校 2");
+  EXPECT_NE(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(RunHelper("mainDlgClass", "岚禾网校 2", kActivate), 0);
+  DestroyWindow(h);
+  EXPECT_NE(stat(SocketPath("mainDlgClass", "岚禾网校 2").c_str(), &st), 0);
+  EXPECT_EQ(RunHelper("mainDlgClass", "岚禾网校 2", kActivate), 2);
+}
+
+TEST_F(RemoteTest, ListenerAnswersOnlyWellFormedRequests) {
+  Recorder& r = Rec();
+  HWND h = Create(r, 0, 0, 100, 100, WS_POPUP, "rawDlgClass", "raw");
+  ASSERT_NE(h, nullptr);
+  const std::string path = SocketPath("rawDlgClass", "raw");
+  EXPECT_EQ(Raw(path, "POST 1030 1 -2\n"), "OK\n");
+  ASSERT_TRUE(WaitFor([&] { return r.Count(1030) == 1; }));
+  EXPECT_EQ(r.Last(1030)->lParam, -2);
+  EXPECT_EQ(Raw(path, "POST 2 0 0\n"), "ERR\n");  // WM_DESTROY from outside
+  EXPECT_EQ(Raw(path, std::string(300, 'x')), "ERR\n");
+  EXPECT_EQ(Raw(path, "POST 1030 0 0"), "");  // never finished: dropped after the time-out
+  PumpFor(100);
+  EXPECT_EQ(r.Count(WM_DESTROY), 0);
+  EXPECT_TRUE(IsWindow(h));
+  EXPECT_EQ(r.Count(1030), 1);
+}
+
+TEST_F(RemoteTest, SocketLeftByADeadProcessIsTakenOver) {
+  const std::string path = SocketPath("staleDlgClass", "stale");
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  close(fd);  // the file stays, nobody listens
+
+  Recorder& r = Rec();
+  ASSERT_NE(Create(r, 0, 0, 50, 50, WS_POPUP, "staleDlgClass", "stale"), nullptr);
+  EXPECT_EQ(RunHelper("staleDlgClass", "stale", kActivate), 0);
+  EXPECT_TRUE(WaitFor([&] { return r.Count(kActivate) == 1; }));
+}
+
+}  // namespace
