@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <ftw.h>
 #include <gtk/gtk.h>
 
 // After gtest: Xlib defines macros (None, Above, ...) that clash with its names.
@@ -136,6 +137,11 @@ class GuiTest : public ::testing::Test {
     static char runtime[] = "/tmp/qalm-win-test-XXXXXX";
     ASSERT_NE(mkdtemp(runtime), nullptr);
     setenv("XDG_RUNTIME_DIR", runtime, 1);
+    // GTK's own services (dconf, at-spi) leave files there too.
+    std::atexit([] {
+      nftw(runtime, [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 8,
+           FTW_DEPTH | FTW_PHYS);
+    });
     ASSERT_TRUE(win::InitGui(nullptr, nullptr)) << "no X display";
     ready = true;
   }
