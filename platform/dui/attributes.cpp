@@ -44,6 +44,7 @@ bool ParseInt(std::string_view text, int& out) {
   int value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return false;
+  if (value > kMaxSkinNumber || value < -kMaxSkinNumber) return false;
   out = value;
   return true;
 }

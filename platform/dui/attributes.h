@@ -53,6 +53,9 @@ enum TextStyle : unsigned {
 constexpr unsigned kHorzAlignMask = DT_CENTER | DT_RIGHT;
 constexpr unsigned kVertAlignMask = DT_VCENTER | DT_BOTTOM;
 
+// Numbers in skins stay within ±kMaxSkinNumber, so layout sums cannot overflow.
+constexpr int kMaxSkinNumber = 1000000;
+
 // Value parsers: true and the value on success; false leaves `out` unchanged.
 bool ParseInt(std::string_view text, int& out);
 bool ParseBool(std::string_view text, bool& out);               // "true" / "false"

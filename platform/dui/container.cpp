@@ -295,7 +295,8 @@ SIZE CContainerUI::LayoutStack(RECT rc, bool vertical) {
   };
   std::vector<Slot> slots;
   slots.reserve(m_items.size());
-  int fixedTotal = 0;
+  // Sums are 64-bit: many large children must not overflow.
+  long long fixedTotal = 0;
   for (auto& item : m_items) {
     CControlUI* c = item.get();
     if (!c->IsVisible()) continue;
@@ -310,27 +311,27 @@ SIZE CContainerUI::LayoutStack(RECT rc, bool vertical) {
       s.main = Clamp(s.main, minMain(c), maxMain(c));
       fixedTotal += s.main;
     }
-    fixedTotal += padBefore(pad) + padAfter(pad);
+    fixedTotal += static_cast<long long>(padBefore(pad)) + padAfter(pad);
     slots.push_back(s);
   }
-  if (slots.size() > 1) fixedTotal += static_cast<int>(slots.size() - 1) * m_iChildPadding;
+  if (slots.size() > 1) fixedTotal += static_cast<long long>(slots.size() - 1) * m_iChildPadding;
 
   // Share the rest among the stretch children; one held at its min or max leaves the
   // others to share what remains.
-  int remaining = std::max(0, availMain - fixedTotal);
+  long long remaining = std::max(0LL, availMain - fixedTotal);
   std::vector<Slot*> open;
   for (auto& s : slots)
     if (s.stretch) open.push_back(&s);
   bool settled = false;
   while (!open.empty() && !settled) {
     settled = true;
-    int share = remaining / static_cast<int>(open.size());
+    long long share = remaining / static_cast<long long>(open.size());
     for (size_t i = 0; i < open.size(); ++i) {
       Slot* s = open[i];
       int lo = minMain(s->c), hi = maxMain(s->c);
       if (share < lo || share > hi) {
         s->main = share < lo ? lo : hi;
-        remaining = std::max(0, remaining - s->main);
+        remaining = std::max(0LL, remaining - s->main);
         open.erase(open.begin() + static_cast<long>(i));
         settled = false;
         break;
@@ -339,16 +340,19 @@ SIZE CContainerUI::LayoutStack(RECT rc, bool vertical) {
     if (settled) {
       // The last one takes the pixels the division left over.
       for (size_t i = 0; i < open.size(); ++i)
-        open[i]->main = i + 1 == open.size() ? remaining - share * static_cast<int>(open.size() - 1) : share;
+        open[i]->main = static_cast<int>(
+            i + 1 == open.size() ? remaining - share * static_cast<long long>(open.size() - 1) : share);
     }
   }
 
+  // Positions far outside any screen are pinned, so the int rectangles stay valid.
+  auto pin = [](long long v) { return static_cast<int>(std::clamp(v, -1000000000LL, 1000000000LL)); };
   m_stacked.clear();
   m_stacked.reserve(slots.size());
-  int pos = (vertical ? rc.top - m_szScrollPos.cy : rc.left - m_szScrollPos.cx);
+  long long pos = (vertical ? rc.top - m_szScrollPos.cy : rc.left - m_szScrollPos.cx);
   const int crossStart = vertical ? rc.left - m_szScrollPos.cx : rc.top - m_szScrollPos.cy;
   int neededCross = 0;
-  const int start = pos;
+  const long long start = pos;
   for (size_t i = 0; i < slots.size(); ++i) {
     Slot& s = slots[i];
     RECT pad = s.c->GetPadding();
@@ -357,7 +361,8 @@ SIZE CContainerUI::LayoutStack(RECT rc, bool vertical) {
     cross = Clamp(cross, minCross(s.c), maxCross(s.c));
     pos += padBefore(pad);
     int c0 = crossStart + crossBefore(pad);
-    RECT r = vertical ? RECT{c0, pos, c0 + cross, pos + s.main} : RECT{pos, c0, pos + s.main, c0 + cross};
+    int p0 = pin(pos), p1 = pin(pos + s.main);
+    RECT r = vertical ? RECT{c0, p0, c0 + cross, p1} : RECT{p0, c0, p1, c0 + cross};
     s.c->SetPos(r, false);
     m_stacked.push_back(s.c);
     pos += s.main + padAfter(pad);
@@ -365,7 +370,7 @@ SIZE CContainerUI::LayoutStack(RECT rc, bool vertical) {
     neededCross = std::max(neededCross, crossBefore(pad) + cross + crossAfter(pad));
   }
   m_bStackedValid = true;
-  int neededMain = pos - start;
+  int neededMain = pin(pos - start);
   return vertical ? SIZE{neededCross, neededMain} : SIZE{neededMain, neededCross};
 }
 

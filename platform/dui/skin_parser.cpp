@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -18,6 +19,29 @@ namespace dui {
 namespace {
 
 constexpr int kMaxIncludeDepth = 16;
+constexpr std::uintmax_t kMaxSkinFileBytes = 8u << 20;
+
+// Reads a skin file; only regular files of sane size (never a device or a FIFO).
+bool ReadSkinFile(const std::string& path, std::string& text, std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    error = "not a readable file";
+    return false;
+  }
+  if (std::filesystem::file_size(path, ec) > kMaxSkinFileBytes) {
+    error = "larger than 8 MiB";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot be opened";
+    return false;
+  }
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return true;
+}
 
 std::map<std::string, ControlFactory, std::less<>>& Registry() {
   static std::map<std::string, ControlFactory, std::less<>> registry;
@@ -62,16 +86,13 @@ void SkinParser::Report(const Source& src, const void* node, std::string text) {
 }
 
 std::unique_ptr<CControlUI> SkinParser::ParseFile(const std::string& fileName) {
-  std::string path = ImageCache::Resolve(fileName);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string path = ImageCache::Resolve(fileName), text, error;
+  if (!ReadSkinFile(path, text, error)) {
     Source src{fileName, {}};
-    Report(src, nullptr, "cannot open skin file " + path);
+    Report(src, nullptr, "cannot open skin file " + path + ": " + error);
     return nullptr;
   }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  return Parse(Source{fileName, buffer.str()}, 0);
+  return Parse(Source{fileName, std::move(text)}, 0);
 }
 
 std::unique_ptr<CControlUI> SkinParser::ParseText(std::string_view xml, const std::string& nameForErrors) {
@@ -247,15 +268,12 @@ void SkinParser::Include(const Source& src, const void* nodePtr, CControlUI* par
     Report(src, nodePtr, "<Include source='" + file + "'> nested too deeply (a file including itself?)");
     return;
   }
-  std::string path = ImageCache::Resolve(file);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Report(src, nodePtr, "cannot open included skin file " + path);
+  std::string path = ImageCache::Resolve(file), text, error;
+  if (!ReadSkinFile(path, text, error)) {
+    Report(src, nodePtr, "cannot open included skin file " + path + ": " + error);
     return;
   }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  Source inc{file, buffer.str()};
+  Source inc{file, std::move(text)};
   for (int i = 0; i < count; ++i) {
     pugi::xml_document doc;
     pugi::xml_parse_result result =
