@@ -77,12 +77,17 @@ class BrowserFactory {
     g_signal_connect(v, "script-dialog", G_CALLBACK(OnScriptDialog), b);
     g_signal_connect(v, "close", G_CALLBACK(OnClose), b);
     g_signal_connect(v, "user-message-received", G_CALLBACK(OnUserMessage), b);
+    g_signal_connect(v, "destroy", G_CALLBACK(OnDestroy), b);
   }
 
+  // Safe on a view that is being destroyed: touches no WebKit API.
   static void Disconnect(Browser* b) {
     g_signal_handlers_disconnect_by_data(b->view_, b);
-    WebKitWebInspector* inspector = webkit_web_view_get_inspector(WEBKIT_WEB_VIEW(b->view_));
-    if (inspector) g_signal_handlers_disconnect_by_data(inspector, b);
+    if (b->inspector_) {
+      g_signal_handlers_disconnect_by_data(b->inspector_, b);
+      g_object_unref(b->inspector_);
+      b->inspector_ = nullptr;
+    }
   }
 
   static gboolean OnInspectorOpenWindow(WebKitWebInspector* inspector, gpointer data);
@@ -184,6 +189,16 @@ class BrowserFactory {
 
   static void OnClose(WebKitWebView*, gpointer data) { Self(data)->CloseBrowser(true); }
 
+  // The view's container went away with its window: the view is unusable from now
+  // on, and the browser closes from the main loop.
+  static void OnDestroy(GtkWidget*, gpointer data) {
+    BrowserPtr b = Self(data);
+    Disconnect(b.get());
+    b->destroyed_ = true;
+    b->closing_ = true;
+    PostTask([b] { b->FinishClose(); });
+  }
+
   static gboolean OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
     BrowserPtr b = Self(data);
     const char* name = webkit_user_message_get_name(message);
@@ -241,31 +256,31 @@ void Browser::Attach(GtkWidget* view, const WindowInfo& info) {
 }
 
 std::string Browser::GetMainFrameUrl() const {
-  if (!view_) return {};
+  if (!Usable()) return {};
   const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view_));
   return uri ? uri : "";
 }
 
 void Browser::LoadURL(const std::string& url) {
-  if (view_) webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), url.c_str());
+  if (Usable()) webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), url.c_str());
 }
 
 void Browser::LoadString(const std::string& html, const std::string& url) {
-  if (view_) webkit_web_view_load_alternate_html(WEBKIT_WEB_VIEW(view_), html.c_str(), url.c_str(), nullptr);
+  if (Usable()) webkit_web_view_load_alternate_html(WEBKIT_WEB_VIEW(view_), html.c_str(), url.c_str(), nullptr);
 }
 
 void Browser::Reload() {
-  if (view_) webkit_web_view_reload(WEBKIT_WEB_VIEW(view_));
+  if (Usable()) webkit_web_view_reload(WEBKIT_WEB_VIEW(view_));
 }
 
 void Browser::WasHidden(bool hidden) {
-  if (!view_) return;
+  if (!Usable()) return;
   if (hidden) gtk_widget_hide(view_);
   else gtk_widget_show(view_);
 }
 
 void Browser::SetBounds(int x, int y, int width, int height) {
-  if (!view_) return;
+  if (!Usable()) return;
   GtkWidget* parent = gtk_widget_get_parent(view_);
   if (parent && GTK_IS_FIXED(parent)) gtk_fixed_move(GTK_FIXED(parent), view_, x, y);
   gtk_widget_set_size_request(view_, std::max(width, 1), std::max(height, 1));
@@ -273,7 +288,7 @@ void Browser::SetBounds(int x, int y, int width, int height) {
 }
 
 void Browser::CloseBrowser(bool) {
-  if (!view_ || closing_) return;
+  if (!Usable() || closing_) return;
   closing_ = true;
   PostTask([self = shared_from_this()] { self->FinishClose(); });
 }
@@ -290,27 +305,26 @@ void Browser::FinishClose() {
   }
   GtkWidget* view = view_;
   view_ = nullptr;
-  gtk_widget_destroy(view);
+  if (!destroyed_) gtk_widget_destroy(view);
   g_object_unref(view);
   std::shared_ptr<Client> client = std::move(client_);
   if (client) client->OnBeforeClose(self);
 }
 
 void Browser::ShowDevTools(const DevToolsInfo& info) {
-  if (!view_) return;
+  if (!Usable()) return;
   devtoolsTitle_ = info.title;
   devtoolsRect_ = {info.x, info.y, info.width, info.height};
-  WebKitWebInspector* inspector = webkit_web_view_get_inspector(WEBKIT_WEB_VIEW(view_));
-  if (!devtoolsConnected_) {
-    devtoolsConnected_ = true;
-    g_signal_connect(inspector, "open-window", G_CALLBACK(BrowserFactory::OnInspectorOpenWindow), this);
-    g_signal_connect(inspector, "closed", G_CALLBACK(BrowserFactory::OnInspectorClosed), this);
+  if (!inspector_) {
+    inspector_ = WEBKIT_WEB_INSPECTOR(g_object_ref(webkit_web_view_get_inspector(WEBKIT_WEB_VIEW(view_))));
+    g_signal_connect(inspector_, "open-window", G_CALLBACK(BrowserFactory::OnInspectorOpenWindow), this);
+    g_signal_connect(inspector_, "closed", G_CALLBACK(BrowserFactory::OnInspectorClosed), this);
   }
-  webkit_web_inspector_show(inspector);
+  webkit_web_inspector_show(inspector_);
 }
 
 void Browser::CloseDevTools() {
-  if (!view_) return;
+  if (!Usable()) return;
   webkit_web_inspector_close(webkit_web_view_get_inspector(WEBKIT_WEB_VIEW(view_)));
 }
 
@@ -321,7 +335,7 @@ bool Browser::SendProcessMessage(const ProcessMessage& message) {
     });
     return true;
   }
-  if (!view_) return false;
+  if (!Usable()) return false;
   WebKitUserMessage* msg = webkit_user_message_new(message.GetName().c_str(), message.ToVariant());
   webkit_web_view_send_message_to_page(WEBKIT_WEB_VIEW(view_), msg, nullptr, nullptr, nullptr);
   return true;

@@ -11,6 +11,7 @@
 #include "web/process_message.h"
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebInspector WebKitWebInspector;
 
 namespace web {
 
@@ -37,8 +38,8 @@ class Browser : public std::enable_shared_from_this<Browser> {
   // The WebKit page id; the same across navigations of this view.
   uint64_t GetIdentifier() const { return id_; }
   bool IsSame(const BrowserPtr& other) const { return other && other.get() == this; }
-  // False once closed.
-  bool IsValid() const { return view_ != nullptr; }
+  // False once closed or closing.
+  bool IsValid() const { return view_ != nullptr && !closing_; }
 
   std::string GetMainFrameUrl() const;
   void LoadURL(const std::string& url);
@@ -70,6 +71,7 @@ class Browser : public std::enable_shared_from_this<Browser> {
   explicit Browser(std::shared_ptr<Client> client);
 
   void Attach(GtkWidget* view, const WindowInfo& info);
+  bool Usable() const { return view_ != nullptr && !destroyed_; }
   void FinishClose();
 
   uint64_t id_ = 0;
@@ -77,9 +79,10 @@ class Browser : public std::enable_shared_from_this<Browser> {
   GtkWidget* devtoolsWindow_ = nullptr;
   std::string devtoolsTitle_;
   std::array<int, 4> devtoolsRect_{};  // x, y, width, height
-  bool devtoolsConnected_ = false;
+  WebKitWebInspector* inspector_ = nullptr;  // owned reference once developer tools were asked for
   std::shared_ptr<Client> client_;  // dropped at close, which ends the browser/client cycle
   bool closing_ = false;
+  bool destroyed_ = false;  // the view was destroyed with its container
   std::string tlsRetriedHost_;
 };
 

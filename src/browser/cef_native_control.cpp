@@ -43,12 +43,12 @@ void CefNativeControl::CreateBrowser() {
     LogError("CefNativeControl::CreateBrowser no host window");
     return;
   }
-  const RECT rc = GetPos();
+  const win::RECT rc = GetPos();
   web::WindowInfo info{canvas, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, IsVisible()};
   if (!web::CreateBrowser(info, handler_, "")) LogError("CefNativeControl::CreateBrowser failed");
 }
 
-void CefNativeControl::SetPos(RECT rc, bool needInvalidate) {
+void CefNativeControl::SetPos(win::RECT rc, bool needInvalidate) {
   (void)needInvalidate;
   dui::CControlUI::SetPos(rc, true);
   for (const auto& browser : GetBrowserList()) {

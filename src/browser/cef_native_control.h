@@ -17,7 +17,7 @@ class CefNativeControl : public CefControlBase {
   explicit CefNativeControl(win::HWND host);
   ~CefNativeControl() override;
 
-  void SetPos(RECT rc, bool needInvalidate = true) override;
+  void SetPos(win::RECT rc, bool needInvalidate = true) override;
   void DoInit() override;  // the toolkit's Init: the control joined its window
   void ShowDevTools() override;
   void CreateBrowser() override;

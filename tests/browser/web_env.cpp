@@ -49,6 +49,7 @@ class WebEnvironment : public ::testing::Environment {
     g_setenv("XDG_CACHE_HOME", (TempDir() + "cache").c_str(), TRUE);
     // The demo school's CA, unless a test program chose another trust.
     g_setenv("QALM_CA_FILE", QALM_BINARY_DIR "/server/assets/ca.pem", FALSE);
+    gdk_set_allowed_backends("x11");
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
     EnsureFolderTree(GetLogDir());
     StartProcessLog(GetLogDir(), "browserlog", std::time(nullptr));
