@@ -163,6 +163,102 @@ TEST_F(InputTest, WheelNotchesAre120InClientCoordinates) {
   EXPECT_EQ(r.Count(WM_LBUTTONDOWN), 0);
 }
 
+TEST_F(InputTest, CornerDragResizesWithinTheLimits) {
+  Recorder& r = Rec();
+  r.on = [](Message& m, LRESULT& res) {
+    if (m.message == WM_GETMINMAXINFO) {
+      reinterpret_cast<MINMAXINFO*>(m.lParam)->ptMaxTrackSize = POINT{260, 1000};
+      return false;
+    }
+    if (m.message != WM_NCHITTEST) return false;
+    POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
+    ScreenToClient(m.hwnd, &p);
+    res = (p.x >= 190 && p.y >= 140) ? HTBOTTOMRIGHT : HTCLIENT;
+    return true;
+  };
+  HWND h = Focused(r, 100, 100, 200, 150);
+  r.seen.clear();
+  XMoveTo(295, 245);
+  XButton(1, true);
+  PumpFor(50);
+  for (int step = 1; step <= 5; ++step) {
+    XMoveTo(295 + step * 20, 245 + step * 10);
+    PumpFor(20);
+  }
+  XButton(1, false);
+  // 100 wider was asked for; the limit allows 60.
+  EXPECT_TRUE(WaitFor([&] { return XGeometryIs(h, 100, 100, 260, 200); }));
+  ASSERT_TRUE(WaitFor([&] { return r.Last(WM_SIZE) && LOWORD(r.Last(WM_SIZE)->lParam) == 260; }));
+  EXPECT_EQ(HIWORD(r.Last(WM_SIZE)->lParam), 200);
+  RECT rc;
+  GetClientRect(h, &rc);
+  EXPECT_EQ(rc.right, 260);
+  EXPECT_EQ(r.Count(WM_LBUTTONDOWN), 0);
+}
+
+TEST_F(InputTest, CapturedMouseIsReportedOutsideTheWindow) {
+  Recorder& r = Rec();
+  r.on = [](Message& m, LRESULT&) {
+    if (m.message == WM_LBUTTONDOWN) SetCapture(m.hwnd);
+    if (m.message == WM_LBUTTONUP) ReleaseCapture();
+    return false;
+  };
+  HWND h = Focused(r, 300, 300, 100, 100);
+  XMoveTo(350, 350);
+  XButton(1, true);
+  ASSERT_TRUE(WaitFor([&] { return GetCapture() == h; }));
+  XMoveTo(500, 320);
+  ASSERT_TRUE(WaitFor([&] {
+    const Seen* m = r.Last(WM_MOUSEMOVE);
+    return m && GET_X_LPARAM(m->lParam) == 200;
+  }));
+  EXPECT_EQ(GET_Y_LPARAM(r.Last(WM_MOUSEMOVE)->lParam), 20);
+  XButton(1, false);
+  ASSERT_TRUE(WaitFor([&] { return r.Count(WM_LBUTTONUP) == 1; }));
+  EXPECT_EQ(GET_X_LPARAM(r.Last(WM_LBUTTONUP)->lParam), 200);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(r.Count(WM_CAPTURECHANGED), 1);
+  // Without capture, motion outside is nobody's.
+  const int moves = r.Count(WM_MOUSEMOVE);
+  XMoveTo(520, 330);
+  PumpFor(100);
+  EXPECT_EQ(r.Count(WM_MOUSEMOVE), moves);
+}
+
+TEST_F(InputTest, HandlerDestroyingItsWindowOnPressHearsNothingMore) {
+  Recorder& r = Rec();
+  r.on = [](Message& m, LRESULT&) {
+    if (m.message == WM_LBUTTONDOWN) DestroyWindow(m.hwnd);
+    return false;
+  };
+  HWND h = Focused(r, 150, 150, 120, 120);
+  XMoveTo(200, 200);
+  Settle();
+  XButton(1, true);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(h); }));
+  XMoveTo(210, 210);
+  XButton(1, false);
+  XTap(XK_a);
+  PumpFor(200);
+  EXPECT_EQ(r.seen.back().message, WM_NCDESTROY);
+}
+
+TEST_F(InputTest, FocusMovesBetweenWindowsWithKillAndSetFocus) {
+  Recorder& ra = Rec();
+  Recorder& rb = Rec();
+  HWND a = Focused(ra, 100, 100, 100, 100);
+  HWND b = Create(rb, 300, 100, 100, 100);
+  ASSERT_TRUE(ShowAndWait(b));
+  ASSERT_TRUE(WaitFor([&] { return GetFocus() == a; }));
+  ra.seen.clear();
+  EXPECT_EQ(SetFocus(b), a);
+  ASSERT_TRUE(WaitFor([&] { return GetFocus() == b && rb.Count(WM_SETFOCUS) >= 1; }));
+  EXPECT_GE(ra.Count(WM_KILLFOCUS), 1);
+  ASSERT_NE(ra.Last(WM_ACTIVATE), nullptr);
+  EXPECT_EQ(ra.Last(WM_ACTIVATE)->wParam, 0u);
+  EXPECT_EQ(GetForegroundWindow(), b);
+}
+
 TEST_F(InputTest, HotKeyGrabDeliversWmHotkeyWhateverTheLockKeys) {
   Recorder& r = Rec();
   HWND h = Focused(r, 100, 100, 100, 100);
