@@ -362,7 +362,15 @@ gboolean OnConfigure(GtkWidget*, GdkEventConfigure* ev, gpointer data) {
 
 gboolean OnWindowState(GtkWidget*, GdkEventWindowState* ev, gpointer data) {
   NativeWindow* w = Live(data);
-  if (!w || !(ev->changed_mask & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
+  if (!w) return FALSE;
+  // Only a window manager changes these states (we maximise by geometry ourselves):
+  // follow it, so that IsZoomed and IsIconic tell the truth.
+  if (ev->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) {
+    const bool zoomed = (ev->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    if (zoomed && !w->zoomed) w->normalRect = w->rect;
+    w->zoomed = zoomed;
+  }
+  if (!(ev->changed_mask & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
   const bool iconic = (ev->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
   if (iconic == w->iconic) return FALSE;  // our own request
   w->iconic = iconic;

@@ -108,6 +108,8 @@ void Maximize(NativeWindow* w) {
 void Unmaximize(NativeWindow* w) {
   if (!w->zoomed) return;
   w->zoomed = false;
+  GdkWindow* gw = GdkOf(w);
+  if (gw && (gdk_window_get_state(gw) & GDK_WINDOW_STATE_MAXIMIZED)) gtk_window_unmaximize(GTK_WINDOW(w->toplevel));
   ApplyGeometry(w, w->normalRect, SIZE_RESTORED, true);
 }
 
