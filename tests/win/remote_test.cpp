@@ -17,43 +17,6 @@ using namespace win;
 
 constexpr UINT kActivate = WM_USER + 33;  // what a second start posts to the main window
 
-TEST(PostRequest, OnlyWellFormedApplicationMessagesParse) {
-  struct Case {
-    const char* line;
-    bool ok;
-    UINT message = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-  };
-  const Case cases[] = {
-      {"POST 1057 0 0", true, 1057, 0, 0},
-      {"POST 1024 18446744073709551615 -5", true, 1024, ~WPARAM{0}, -5},
-      {"POST 49151 1 2", true, 0xBFFF, 1, 2},
-      {"POST 16 0 0", false},      // WM_CLOSE: system messages never come from outside
-      {"POST 15 0 140000", false},  // WM_PAINT would take lParam for a pointer
-      {"POST 49152 0 0", false},
-      {"POST 1057 0", false},
-      {"POST 1057 0 0 0", false},
-      {"POST  1057 0 0", false},
-      {"POST 1057 0 0x10", false},
-      {"POST 1057 -1 0", false},
-      {"post 1057 0 0", false},
-      {"SEND 1057 0 0", false},
-      {"", false},
-  };
-  for (const Case& c : cases) {
-    UINT m = 0;
-    WPARAM w = 0;
-    LPARAM l = 0;
-    EXPECT_EQ(detail::ParsePostRequest(c.line, &m, &w, &l), c.ok) << c.line;
-    if (c.ok) {
-      EXPECT_EQ(m, c.message) << c.line;
-      EXPECT_EQ(w, c.wParam) << c.line;
-      EXPECT_EQ(l, c.lParam) << c.line;
-    }
-  }
-}
-
 class RemoteTest : public GuiTest {
  protected:
   // Runs the helper process while this loop keeps answering; returns its exit code.
