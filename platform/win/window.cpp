@@ -160,6 +160,7 @@ HWND CreateNativeWindow(MessageHandler* handler, const CreateParams& params) {
 
   if (!child) {
     detail::QueryMinMax(w);
+    if (w->destroyed) return nullptr;
     int cw = width, ch = height;
     detail::ClampSize(w, &cw, &ch);
     if (cw != width || ch != height) {
