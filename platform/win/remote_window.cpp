@@ -183,9 +183,10 @@ std::unique_ptr<RemoteListener> RemoteListener::Start(HWND hwnd, const std::stri
   if (!bound && errno == EADDRINUSE) {
     const int probe = ConnectTo(path);
     if (probe >= 0) {
+      // Another live window of that class and title (several tips may be open at
+      // once): the first one answers for all of them.
       close(probe);
       close(fd);
-      Diag(DiagLevel::Normal, "another window already answers on " + path);
       return nullptr;
     }
     unlink(path.c_str());  // left behind by a process that ended without cleaning up
