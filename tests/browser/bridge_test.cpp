@@ -3,6 +3,8 @@
 // "JsCallBack" answer back to the page's callback.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "plain_host.h"
 #include "shell/log.h"
 
@@ -60,6 +62,20 @@ TEST(Bridge, ReplyReachesCallbackAsDecimalStringAndText) {
   EXPECT_NE(log.find("CefAppRender::OnProcessMessageReceived enter:JsCallBack"), std::string::npos);
   EXPECT_NE(log.find("]:***************\r\n"), std::string::npos);
   EXPECT_NE(log.find("]:reply-marker-7731\r\n"), std::string::npos);
+}
+
+TEST(Bridge, ReplyMayComeFromAnotherThreadAndAfterTheBrowserIsGone) {
+  PlainHost p(WritePage("thread-reply.html", Page(R"(
+    app.call('playError', function(code, data) { document.title = 'from:' + data; });
+  )")));
+  ASSERT_TRUE(webtest::RunUntil([&] { return p.host.replies.size() == 1; }));
+  cef::JsReplyFunction reply = p.host.replies[0];
+  std::thread([reply] { reply(0, "worker"); }).join();
+  ASSERT_TRUE(p.WaitTitle("from:worker")) << p.Title();
+  p.CloseAllBrowser();
+  ASSERT_TRUE(webtest::RunUntil([&] { return p.handler->GetBrowserList().empty(); }));
+  reply(0, "late");  // the page is gone: nothing to do, nothing breaks
+  RunFor(100);
 }
 
 TEST(Bridge, SameNameTwiceAnswersGoToTheFirstCallback) {

@@ -181,6 +181,17 @@ TEST(BrowserControl, HiddenControlHidesItsView) {
   CloseHost(dlg);
 }
 
+TEST(BrowserControl, CloseAllBrowserEndsTheBrowserFromTheLoop) {
+  auto dlg = OpenHost(WritePage("control-closeall.html", Page("全部关闭")));
+  ASSERT_TRUE(RunUntil([&] { return dlg->Title() == "全部关闭"; }));
+  dlg->control->CloseAllBrowser();
+  EXPECT_TRUE(dlg->Browser()) << "closing is asynchronous";
+  ASSERT_TRUE(RunUntil([&] { return !dlg->Browser(); }));
+  EXPECT_EQ(web::OpenBrowserCount(), 0u);
+  dlg->control->LoadURL("file:///nothing.html");  // waits for a browser that never comes
+  CloseHost(dlg);
+}
+
 TEST(BrowserControl, RightClickShowsNoMenu) {
   auto dlg = OpenHost(WritePage("control-menu.html", Page("菜单")));
   ASSERT_TRUE(RunUntil([&] { return dlg->Title() == "菜单"; }));

@@ -8,6 +8,8 @@
 #include <webkit2/webkit2.h>
 
 #include "plain_host.h"
+#include "web/context.h"
+#include "web/cookie_manager.h"
 #include "web/load_error.h"
 
 using webtest::PlainHost;
@@ -37,6 +39,18 @@ int ClosedPort() {
   getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
   close(fd);
   return ntohs(a.sin_port);
+}
+
+TEST(Handler, ViewsFollowTheFrameworkSwitchesAndCookiesPersist) {
+  WebKitSettings* s = web::NewViewSettings();
+  EXPECT_EQ(webkit_settings_get_hardware_acceleration_policy(s), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  g_object_unref(s);
+  EXPECT_EQ(webkit_web_context_get_cache_model(web::GetWebContext()), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  auto cookies = web::CookieManager::GetGlobalManager();
+  ASSERT_TRUE(cookies);
+  EXPECT_EQ(cookies->GetSupportedSchemes(), (std::vector<std::string>{"http", "https"}));
+  EXPECT_EQ(cookies->GetStoragePath(), webtest::TempDir() + "cache/qalm/webkit/cookies.sqlite");
+  EXPECT_TRUE(RunUntil([&] { return g_file_test(cookies->GetStoragePath().c_str(), G_FILE_TEST_EXISTS); }, 5000));
 }
 
 TEST(Handler, PopupsLoadInTheSameViewAndMakeNoWindow) {
