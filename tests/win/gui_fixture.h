@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <ftw.h>
+#include <sys/wait.h>
 #include <gtk/gtk.h>
 
 // After gtest: Xlib defines macros (None, Above, ...) that clash with its names.
@@ -126,6 +127,36 @@ inline void XKey(KeySym sym, bool press) {
 inline void XTap(KeySym sym) {
   XKey(sym, true);
   XKey(sym, false);
+}
+
+// Runs a program while this loop keeps serving (it may talk to our windows);
+// returns its exit code, or -1.
+inline int RunAndPump(const std::vector<std::string>& args) {
+  std::vector<gchar*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<gchar*>(a.c_str()));
+  argv.push_back(nullptr);
+  GPid pid = 0;
+  GError* error = nullptr;
+  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, &error)) {
+    ADD_FAILURE() << error->message;
+    g_error_free(error);
+    return -1;
+  }
+  struct Exit {
+    int status = -1;
+    bool done = false;
+  };
+  auto* exit = new Exit;
+  g_child_watch_add(pid, [](GPid p, gint status, gpointer data) {
+    static_cast<Exit*>(data)->status = status;
+    static_cast<Exit*>(data)->done = true;
+    g_spawn_close_pid(p);
+  }, exit);
+  const bool done = WaitFor([&] { return exit->done; }, 10000);
+  EXPECT_TRUE(done) << args[0] << " did not end";
+  const int status = exit->status;
+  if (done) delete exit;  // else the watch still holds it
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Brings GTK up once per test program, with sockets in a private runtime folder.

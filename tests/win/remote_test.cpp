@@ -19,31 +19,8 @@ constexpr UINT kActivate = WM_USER + 33;  // what a second start posts to the ma
 
 class RemoteTest : public GuiTest {
  protected:
-  // Runs the helper process while this loop keeps answering; returns its exit code.
   int RunHelper(const std::string& cls, const std::string& title, UINT message, WPARAM wParam = 0) {
-    const std::string msg = std::to_string(message);
-    const std::string wp = std::to_string(wParam);
-    gchar* argv[] = {const_cast<gchar*>(QALM_POST_HELPER), const_cast<gchar*>(cls.c_str()),
-                     const_cast<gchar*>(title.c_str()), const_cast<gchar*>(msg.c_str()),
-                     const_cast<gchar*>(wp.c_str()), nullptr};
-    GPid pid = 0;
-    GError* error = nullptr;
-    if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, &error)) {
-      ADD_FAILURE() << error->message;
-      g_error_free(error);
-      return -1;
-    }
-    int status = -1;
-    bool done = false;
-    g_child_watch_add(pid, [](GPid p, gint s, gpointer d) {
-      auto* state = static_cast<std::pair<int*, bool*>*>(d);
-      *state->first = s;
-      *state->second = true;
-      g_spawn_close_pid(p);
-      delete state;
-    }, new std::pair<int*, bool*>(&status, &done));
-    EXPECT_TRUE(WaitFor([&] { return done; }, 10000));
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunAndPump({QALM_POST_HELPER, cls, title, std::to_string(message), std::to_string(wParam)});
   }
 
   // Sends raw bytes to a socket from another thread (the loop must run meanwhile).

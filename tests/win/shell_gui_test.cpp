@@ -42,6 +42,26 @@ TEST_F(GuiTest, BringWindowToFrontRestoresShowsAndFocuses) {
   BringWindowToFront(nullptr);
 }
 
+TEST_F(GuiTest, SecondStartBringsTheMinimisedMainWindowBack) {
+  constexpr UINT kActivate = WM_USER + 33;
+  Recorder& r = Rec();
+  r.on = [&](Message& m, LRESULT&) {
+    if (m.message != kActivate) return false;
+    BringWindowToFront(m.hwnd);
+    return true;
+  };
+  HWND main = Create(r, 50, 60, 300, 200, WS_OVERLAPPEDWINDOW, "mainDlgClass", "岚禾网校");
+  ASSERT_TRUE(ShowAndWait(main));
+  ShowWindow(main, SW_MINIMIZE);
+  ASSERT_TRUE(WaitFor([&] { return !XGeometryOf(main).mapped; }));
+
+  EXPECT_EQ(RunAndPump({QALM_POST_HELPER, "mainDlgClass", "岚禾网校", std::to_string(kActivate), "0"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return r.Count(kActivate) == 1; }));
+  EXPECT_FALSE(IsIconic(main));
+  EXPECT_TRUE(WaitFor([&] { return XGeometryIs(main, 50, 60, 300, 200); }));
+  EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == main; }));
+}
+
 // Finds the open file chooser, lets `act` work on it until it returns true.
 class DialogDriver {
  public:
