@@ -29,10 +29,10 @@ CListUI::CListUI() {
   header->SetOwnerList(this);
   header->SetVisible(false);  // shown once it has items
   m_pHeader = header.get();
-  CVerticalLayoutUI::Add(std::move(header));
+  CVerticalLayoutUI::AddAt(std::move(header), 0);
   auto body = std::make_unique<CListBodyUI>(this);
   m_pBody = body.get();
-  CVerticalLayoutUI::Add(std::move(body));
+  CVerticalLayoutUI::AddAt(std::move(body), 1);
 }
 
 CListUI::~CListUI() {
@@ -139,7 +139,7 @@ bool CListUI::AddAt(std::unique_ptr<CControlUI> control, int index) {
     return ok;
   }
   auto* row = dynamic_cast<IListItemUI*>(control.get());
-  if (!row) return CVerticalLayoutUI::Add(std::move(control));
+  if (!row) return CVerticalLayoutUI::AddAt(std::move(control), CVerticalLayoutUI::GetCount());
   index = std::clamp(index, 0, GetCount());
   row->SetOwner(this);
   if (!m_pBody->AddAt(std::move(control), index)) return false;
