@@ -26,6 +26,23 @@ std::pair<std::size_t, std::size_t> UriAttribute(const std::string& line) {
   return {start, end - start};
 }
 
+// Extensions a player accepts for local media files (its default list for local
+// playlists); anything else gets a generated name.
+bool MediaExtension(const std::string& ext) {
+  static const char* const kExtensions[] = {".ts",  ".aac", ".m4s", ".mp4",  ".m4a", ".m4v", ".mp3",
+                                            ".mpg", ".mpeg", ".ac3", ".eac3", ".mp2", ".mkv"};
+  for (const char* e : kExtensions) {
+    if (ext == e) return true;
+  }
+  return false;
+}
+
+std::string ExtensionPart(const std::string& name) {
+  std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+// A media file name kept as it is: plain characters, no path, a media extension.
 bool PlainName(const std::string& name) {
   if (name.empty() || name.size() > 120) return false;
   if (name.find("..") != std::string::npos) return false;
@@ -38,28 +55,15 @@ bool PlainName(const std::string& name) {
               c == '-' || c == '.';
     if (!ok) return false;
   }
-  // Names the downloader uses for its own files.
-  std::size_t dot = name.rfind('.');
-  std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
-  return ext != ".part" && ext != ".m3u8" && ext != ".manifest" && ext != ".tmp";
+  return MediaExtension(ExtensionPart(name));
 }
 
-// A short, safe extension taken from the URI's last path element, or the fallback.
+// The media extension of the URI's last path element, or the fallback.
 std::string ExtensionOf(const std::string& uri, const char* fallback) {
   std::string path = uri.substr(0, uri.find_first_of("?#"));
   std::size_t slash = path.rfind('/');
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::size_t dot = base.rfind('.');
-  if (dot != std::string::npos && base.size() - dot <= 6 && base.size() - dot >= 2) {
-    std::string ext = base.substr(dot);
-    bool ok = true;
-    for (std::size_t i = 1; i < ext.size(); ++i) {
-      char c = ext[i];
-      ok = ok && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
-    }
-    if (ok && ext != ".part" && ext != ".m3u8" && ext != ".tmp") return ext;
-  }
-  return fallback;
+  std::string ext = ExtensionPart(slash == std::string::npos ? path : path.substr(slash + 1));
+  return MediaExtension(ext) ? ext : fallback;
 }
 
 }  // namespace
@@ -127,7 +131,9 @@ bool ParseHlsPlaylist(const std::string& text, HlsPlaylist& out, std::string& er
 }
 
 std::string LocalNameFor(const HlsRef& ref, std::size_t ordinal, std::set<std::string>& taken) {
-  if (PlainName(ref.uri) && !taken.count(ref.uri)) {
+  // Keys always get a generated name: the player opens local keys only with the
+  // ".key" extension.
+  if (ref.kind != HlsRefKind::Key && PlainName(ref.uri) && !taken.count(ref.uri)) {
     taken.insert(ref.uri);
     return ref.uri;
   }

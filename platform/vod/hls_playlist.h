@@ -31,10 +31,10 @@ struct HlsPlaylist {
 // (no #EXTM3U header, byte-range segments, a media playlist without segments).
 bool ParseHlsPlaylist(const std::string& text, HlsPlaylist& out, std::string& error);
 
-// The local file name for a playlist URI: the URI itself when it is a plain file
-// name ([A-Za-z0-9_][A-Za-z0-9._-]*, no "..", not reserved), else a generated one
-// ("seg_00007.ts", "key_1.key", "init_0.mp4"). Never a path; unique within taken,
-// to which it is added.
+// The local file name for a playlist URI: a segment or map URI that is a plain file
+// name ([A-Za-z0-9_][A-Za-z0-9._-]*, no "..", a media extension) stays as it is;
+// everything else gets a generated name ("seg_00007.ts", "key_1.key", "init_0.mp4").
+// Never a path; unique within taken, to which it is added.
 std::string LocalNameFor(const HlsRef& ref, std::size_t ordinal, std::set<std::string>& taken);
 
 // The playlist with every ref's URI replaced by localNames[i] (same order as refs).

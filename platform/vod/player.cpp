@@ -269,6 +269,24 @@ bool Player::EnsureHandle() {
   opt("osd-level", "0");
   opt("ytdl", "no");
   opt("network-timeout", "20");
+  // Local playlists may reference only files with media extensions; downloaded
+  // AES-128 lessons also reference their ".key" files.
+  {
+    static char kKey[] = "allowed_extensions";
+    static char kValue[] =
+        "3gp,aac,avi,ac3,eac3,flac,mkv,m3u8,m4a,m4s,m4v,mpg,mov,mp2,mp3,mp4,mpeg,mpegts,ogg,ogv,oga,ts,vob,vtt,"
+        "wav,webvtt,cmfv,cmfa,ec3,fmp4,key";
+    mpv_node value{};
+    value.format = MPV_FORMAT_STRING;
+    value.u.string = kValue;
+    char* keys[] = {kKey};
+    mpv_node_list list{1, &value, keys};
+    mpv_node map{};
+    map.format = MPV_FORMAT_NODE_MAP;
+    map.u.list = &list;
+    int rc = mpv_set_option(h, "demuxer-lavf-o", MPV_FORMAT_NODE, &map);
+    if (rc < 0) win::Diag(win::DiagLevel::Error, std::string("vod: demuxer options: ") + mpv_error_string(rc));
+  }
   // mpv does not verify TLS peers unless told to.
   opt("tls-verify", "yes");
   ServiceConfig service = CurrentServiceConfig();
@@ -373,7 +391,6 @@ void Player::DoSeek(std::int64_t positionMs, int mode) {
     return;
   }
   eofReported_ = false;
-  positionMs_.store(positionMs);
 }
 
 void Player::HandleEvent(const mpv_event& event) {
@@ -412,8 +429,12 @@ void Player::HandleEvent(const mpv_event& event) {
       }
       break;
     }
-    case MPV_EVENT_PLAYBACK_RESTART:
+    case MPV_EVENT_PLAYBACK_RESTART: {
       if (!loaded_) break;
+      double pos = 0;
+      if (mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &pos) >= 0) {
+        positionMs_.store(static_cast<std::int64_t>(pos * 1000.0));
+      }
       if (!firstFrameShown_) {
         firstFrameShown_ = true;
         Report("first frame");
@@ -425,6 +446,7 @@ void Player::HandleEvent(const mpv_event& event) {
         }
       }
       break;
+    }
     case MPV_EVENT_END_FILE: {
       auto* end = static_cast<mpv_event_end_file*>(event.data);
       if (end->playlist_entry_id != entryId_) break;

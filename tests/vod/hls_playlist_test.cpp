@@ -84,7 +84,8 @@ TEST(HlsPlaylist, LocalNamesNeverLeaveTheFolder) {
       {HlsRefKind::Segment, "a.ts.part", 7, "seg_00007.ts"},
       {HlsRefKind::Segment, "sub\\dir.ts", 8, "seg_00008.ts"},
       {HlsRefKind::Key, "../keys/k.bin?t=1", 0, "key_0.key"},
-      {HlsRefKind::Key, "enc.key", 1, "enc.key"},
+      {HlsRefKind::Key, "enc.key", 1, "key_1.key"},
+      {HlsRefKind::Segment, "seg.php", 9, "seg_00009.ts"},
       {HlsRefKind::Map, "/init.mp4", 0, "init_0.mp4"},
   };
   for (const auto& c : cases) {
