@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "api/course_replies.h"
 #include "api/course_tree.h"
@@ -126,13 +127,17 @@ BENCHMARK(BM_ParseGetMyCourse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawParse_MyClass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParseMyCourseList)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's CPU time per iteration for the ratios printed at the end: the
+// Keeps each benchmark's best CPU time per iteration for the ratios printed at the end: the
 // parse is single-threaded, and CPU time is steadier than wall time on a shared machine.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration) seconds[r.benchmark_name()] = r.GetAdjustedCPUTime();
+      if (r.run_type != Run::RT_Iteration) continue;
+      // The fastest repetition is the one least disturbed by other work on the machine.
+      const std::string name = r.run_name.function_name;
+      const auto it = seconds.find(name);
+      if (it == seconds.end() || r.GetAdjustedCPUTime() < it->second) seconds[name] = r.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -142,6 +147,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Five repetitions unless the command line asks otherwise; the ratios use the fastest.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=5";
+  bool given = false;
+  for (char* a : args) given = given || std::string(a).rfind("--benchmark_repetitions", 0) == 0;
+  if (!given) args.push_back(repetitions.data());
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::printf("course tree reply %zu bytes, class reply %zu bytes\n", Course().size(), Lessons().size());

@@ -1,6 +1,7 @@
 // Course replies. Sub-arrays that are missing or of another type are skipped; an array
-// holding something other than objects makes the whole reply unreadable, checked
-// before anything is written, so a bad reply never leaves a half-filled record.
+// holding something other than objects makes the whole reply unreadable. A course tree
+// is read into a working copy and kept only when all of it was readable, so a bad
+// reply never leaves a half-filled tree.
 #include "api/course_replies.h"
 
 #include "api/api_requests.h"
@@ -13,34 +14,6 @@ namespace replies {
 namespace {
 
 using rapidjson::Value;
-
-bool ValidClasses(const Value* classes) {
-  if (!ObjectsOnly(classes)) return false;
-  if (classes == nullptr || !classes->IsArray()) return true;
-  for (const auto& c : classes->GetArray()) {
-    if (!ObjectsOnly(Member(c, "jiangyi"))) return false;
-  }
-  return true;
-}
-
-bool ValidCourseData(const Value& data) {
-  if (!ObjectsOnly(Member(data, "exams")) || !ObjectsOnly(Member(data, "singlePackage")) ||
-      !ValidClasses(Member(data, "classes"))) {
-    return false;
-  }
-  const Value* packages = Member(data, "gpPackage");
-  if (!ObjectsOnly(packages)) return false;
-  if (packages == nullptr || !packages->IsArray()) return true;
-  for (const auto& p : packages->GetArray()) {
-    const Value* subjects = Member(p, "classes");
-    if (!ObjectsOnly(subjects)) return false;
-    if (subjects == nullptr || !subjects->IsArray()) continue;
-    for (const auto& s : subjects->GetArray()) {
-      if (!ValidClasses(Member(s, "classes"))) return false;
-    }
-  }
-  return true;
-}
 
 constexpr StringField<HandoutInfo> kHandoutFields[] = {
     {"id", &HandoutInfo::id},           {"class_id", &HandoutInfo::class_id},
@@ -69,69 +42,87 @@ constexpr StringField<LessonInfo> kLessonFields[] = {
     {"learned_duration", &LessonInfo::learned_duration},
     {"finished_time", &LessonInfo::finished_time}};
 
-void ReadHandouts(const Value& array, std::vector<HandoutInfo>& out) {
+// Each reader returns false at the first element that is not an object.
+bool ReadHandouts(const Value& array, std::vector<HandoutInfo>& out) {
   out.clear();
   out.reserve(array.Size());
-  for (const auto& e : array.GetArray()) ReadStrings(e, kHandoutFields, out.emplace_back());
-}
-
-void ReadClasses(const Value& array, std::vector<ClassInfo>& out) {
-  out.resize(array.Size());
-  size_t i = 0;
   for (const auto& e : array.GetArray()) {
-    ClassInfo& c = out[i++];
-    ReadStrings(e, kClassFields, c);
-    if (const Value* j = Member(e, "jiangyi"); j != nullptr && j->IsArray()) ReadHandouts(*j, c.handouts);
+    if (!e.IsObject()) return false;
+    ReadStrings(e, kHandoutFields, out.emplace_back());
   }
+  return true;
 }
 
-void ReadSubjects(const Value& array, std::vector<SubjectInfo>& out) {
+bool ReadClasses(const Value& array, std::vector<ClassInfo>& out) {
   out.resize(array.Size());
   size_t i = 0;
   for (const auto& e : array.GetArray()) {
+    if (!e.IsObject()) return false;
+    ClassInfo& c = out[i++];
+    const Value* j = ReadStrings(e, kClassFields, c, "jiangyi");
+    if (j != nullptr && j->IsArray() && !ReadHandouts(*j, c.handouts)) return false;
+  }
+  return true;
+}
+
+bool ReadSubjects(const Value& array, std::vector<SubjectInfo>& out) {
+  out.resize(array.Size());
+  size_t i = 0;
+  for (const auto& e : array.GetArray()) {
+    if (!e.IsObject()) return false;
     SubjectInfo& s = out[i++];
     ReadString(e, "subject", s.subject);
-    if (const Value* c = Member(e, "classes"); c != nullptr && c->IsArray()) ReadClasses(*c, s.classes);
+    if (const Value* c = Member(e, "classes"); c != nullptr && c->IsArray() && !ReadClasses(*c, s.classes)) {
+      return false;
+    }
   }
+  return true;
 }
 
-void FillCourseTree(const Value& data, CourseTree& tree) {
-  if (const Value* exams = Member(data, "exams"); exams != nullptr && exams->IsArray()) {
+const Value* ArrayMember(const Value& obj, std::string_view key) {
+  const Value* v = Member(obj, key);
+  return v != nullptr && v->IsArray() ? v : nullptr;
+}
+
+bool FillCourseTree(const Value& data, CourseTree& tree) {
+  if (const Value* exams = ArrayMember(data, "exams")) {
     for (const auto& e : exams->GetArray()) {
+      if (!e.IsObject()) return false;
       std::string id, name;
       ReadString(e, "id", id);
       ReadString(e, "name", name);
       tree.exams.emplace(ExamKey(id), name);  // a repeated id keeps its first name
     }
   }
-  if (const Value* packages = Member(data, "gpPackage"); packages != nullptr && packages->IsArray()) {
+  if (const Value* packages = ArrayMember(data, "gpPackage")) {
     for (const auto& e : packages->GetArray()) {
+      if (!e.IsObject()) return false;
       PackageInfo p;
       ReadString(e, "id", p.id);
       ReadString(e, "img", p.img);
       ReadString(e, "name", p.name);
       ReadString(e, "deadline", p.deadline);
-      if (const Value* s = Member(e, "classes"); s != nullptr && s->IsArray()) ReadSubjects(*s, p.subjects);
+      if (const Value* s = ArrayMember(e, "classes"); s != nullptr && !ReadSubjects(*s, p.subjects)) return false;
       std::string examId;
       ReadString(e, "exam_id", examId);
       tree.gpPackage[ExamKey(examId)].push_back(std::move(p));
     }
   }
-  if (const Value* singles = Member(data, "singlePackage"); singles != nullptr && singles->IsArray()) {
-    LogNormal("data singlePackage");
+  if (const Value* singles = ArrayMember(data, "singlePackage")) {
     tree.singlePackage.resize(singles->Size());
     size_t i = 0;
     for (const auto& e : singles->GetArray()) {
+      if (!e.IsObject()) return false;
       SinglePackageInfo& s = tree.singlePackage[i++];
       ReadString(e, "id", s.id);
       ReadString(e, "name", s.name);
       ReadString(e, "img", s.img);
     }
   }
-  if (const Value* classes = Member(data, "classes"); classes != nullptr && classes->IsArray()) {
-    LogNormal("data classes");
-    ReadClasses(*classes, tree.classes);
+  if (const Value* classes = ArrayMember(data, "classes"); classes != nullptr && !ReadClasses(*classes, tree.classes)) {
+    return false;
   }
+  return true;
 }
 
 // Parse with default code 200 and the message nested in "msg"; false when unparsable
@@ -156,12 +147,23 @@ void GetMyCourse(std::string reply, CourseTree& tree) {
     LogReplyFailure("ParseGetMyCourse", env);
     return;
   }
-  if (env.data != nullptr && !ValidCourseData(*env.data)) {
+  if (env.data == nullptr) {
+    LogNormal("GetMyCourse 200");
+    return;
+  }
+  // Within one login the tree is empty here, and the copy costs nothing.
+  CourseTree work;
+  if (!tree.exams.empty() || !tree.gpPackage.empty() || !tree.singlePackage.empty() || !tree.classes.empty()) {
+    work = tree;
+  }
+  if (!FillCourseTree(*env.data, work)) {
     LogError("ParseGetMyCourse ParseInsitu false");
     return;
   }
   LogNormal("GetMyCourse 200");
-  if (env.data != nullptr) FillCourseTree(*env.data, tree);
+  if (ArrayMember(*env.data, "singlePackage") != nullptr) LogNormal("data singlePackage");
+  if (ArrayMember(*env.data, "classes") != nullptr) LogNormal("data classes");
+  tree = std::move(work);
 }
 
 bool MyCourseList(std::string reply, ClassDetail& detail) {

@@ -2,14 +2,14 @@
 // the stack; the accepted grammar is the same strict JSON.
 #include "reply_reader.h"
 
-#include <cstring>
-
 #include "shell/log.h"
 
 bool ParseReply(std::string& reply, rapidjson::Document& doc, std::string_view logName) {
-  // A NUL inside the text would end an in-place parse early and let trailing bytes pass.
-  const bool hasNul = std::memchr(reply.data(), '\0', reply.size()) != nullptr;
-  if (hasNul || doc.ParseInsitu<rapidjson::kParseIterativeFlag>(reply.data()).HasParseError() || !doc.IsObject()) {
+  rapidjson::InsituStringStream stream(reply.data());
+  doc.ParseStream<rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag>(stream);
+  // The parse ends at the first NUL; one inside the reply would let trailing bytes pass.
+  const bool wholeReply = stream.Tell() == reply.size();
+  if (doc.HasParseError() || !wholeReply || !doc.IsObject()) {
     LogError(std::string(logName) + " ParseInsitu false");
     return false;
   }
@@ -35,10 +35,12 @@ void LogReplyFailure(std::string_view logName, const ReplyEnvelope& envelope) {
   LogError(std::string(logName) + " false msg:" + envelope.msg + " code:" + std::to_string(envelope.code));
 }
 
-const rapidjson::Value* Member(const rapidjson::Value& obj, const char* key) {
+const rapidjson::Value* Member(const rapidjson::Value& obj, std::string_view key) {
   if (!obj.IsObject()) return nullptr;
-  const auto it = obj.FindMember(key);
-  return it == obj.MemberEnd() ? nullptr : &it->value;
+  for (const auto& m : obj.GetObject()) {
+    if (std::string_view(m.name.GetString(), m.name.GetStringLength()) == key) return &m.value;
+  }
+  return nullptr;
 }
 
 void ReadString(const rapidjson::Value& obj, const char* key, std::string& target) {

@@ -34,27 +34,34 @@ struct StringField {
 };
 
 // ReadString for a table of fields in one pass over obj's members (a repeated key
-// keeps its first value, as a lookup by name would). At most 32 fields.
+// keeps its first value, as a lookup by name would). At most 32 fields. Returns the
+// first member named extraKey, if any, found on the same pass.
 template <typename Record, size_t N>
-void ReadStrings(const rapidjson::Value& obj, const StringField<Record> (&fields)[N], Record& record) {
+const rapidjson::Value* ReadStrings(const rapidjson::Value& obj, const StringField<Record> (&fields)[N],
+                                    Record& record, std::string_view extraKey = {}) {
   static_assert(N <= 32);
+  const rapidjson::Value* extra = nullptr;
   uint32_t seen = 0;
   size_t next = 0;  // replies list their keys in table order, so try the next field first
   for (const auto& m : obj.GetObject()) {
     const std::string_view key(m.name.GetString(), m.name.GetStringLength());
-    for (size_t n = 0; n < N; ++n) {
+    bool known = false;
+    for (size_t n = 0; n < N && !known; ++n) {
       const size_t i = (next + n) % N;
-      if (fields[i].key != key) continue;
+      const std::string_view want = fields[i].key;
+      if (want.size() != key.size() || want[0] != key[0] || want.compare(key) != 0) continue;
+      known = true;
       next = i + 1;
-      if ((seen & (1u << i)) != 0) break;
+      if ((seen & (1u << i)) != 0) continue;
       seen |= 1u << i;
       if (m.value.IsString()) (record.*fields[i].member).assign(m.value.GetString(), m.value.GetStringLength());
-      break;
     }
+    if (!known && extra == nullptr && !extraKey.empty() && key == extraKey) extra = &m.value;
   }
+  return extra;
 }
 
 // obj[key] if obj has that member, else null.
-const rapidjson::Value* Member(const rapidjson::Value& obj, const char* key);
+const rapidjson::Value* Member(const rapidjson::Value& obj, std::string_view key);
 // True unless value is an array holding something other than objects.
 bool ObjectsOnly(const rapidjson::Value* value);

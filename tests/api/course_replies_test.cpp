@@ -74,6 +74,22 @@ TEST(MyCourseReplyTest, RejectedRepliesLeaveTreeEmpty) {
   }
 }
 
+TEST(MyCourseReplyTest, SecondLoadAppendsPackagesAndBadReplyKeepsTree) {
+  CourseTree tree;
+  replies::GetMyCourse(kTree, tree);
+  replies::GetMyCourse(R"({"code":200,"data":{"gpPackage":[{"id":"p4","exam_id":"11"}],"classes":[{"id":"c1"},7]}})",
+                       tree);
+  EXPECT_EQ(tree.gpPackage[11].size(), 2u);
+  EXPECT_EQ(tree.classes.at(0).name, "公开课");
+  replies::GetMyCourse(R"({"code":200,"data":{"gpPackage":[{"id":"p4","exam_id":"11"}],"classes":[{"id":"c7"}]}})",
+                       tree);
+  ASSERT_EQ(tree.gpPackage[11].size(), 3u);
+  EXPECT_EQ(tree.gpPackage[11][2].id, "p4");
+  ASSERT_EQ(tree.classes.size(), 1u);
+  EXPECT_EQ(tree.classes[0].id, "c7");
+  EXPECT_EQ(tree.classes[0].name, "公开课");  // resized in place: fields the reply lacks stay
+}
+
 TEST(MyCourseReplyTest, ReadsTwentyMegabyteTree) {
   std::string reply = R"({"code":200,"msg":"success","data":{"classes":[)";
   const int kClasses = 52000;
