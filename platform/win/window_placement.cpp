@@ -266,6 +266,9 @@ bool ShowWindow(HWND hwnd, int cmdShow) {
     case SW_SHOWNA:
       detail::SetVisibleFlag(w, true);
       if (w->destroyed) break;
+      // Like SW_SHOWNORMAL without the activation: a minimised window comes back.
+      if (cmdShow == SW_SHOWNOACTIVATE) detail::LeaveIconic(w);
+      if (w->destroyed) break;
       detail::MapToplevel(w, false);
       break;
     case SW_SHOW:
