@@ -3,6 +3,7 @@
 // start-up of any program using the toolkit.
 #include "dui/button.h"
 #include "dui/check_box.h"
+#include "dui/combo.h"
 #include "dui/edit.h"
 #include "dui/label.h"
 #include "dui/list.h"
@@ -25,6 +26,7 @@ DUI_REGISTER_CONTROL(Progress, CProgressUI);
 DUI_REGISTER_CONTROL(Slider, CSliderUI);
 DUI_REGISTER_CONTROL(ScrollBar, CScrollBarUI);
 DUI_REGISTER_CONTROL(Edit, CEditUI);
+DUI_REGISTER_CONTROL(Combo, CComboUI);
 DUI_REGISTER_CONTROL(List, CListUI);
 DUI_REGISTER_CONTROL(ListHeader, CListHeaderUI);
 DUI_REGISTER_CONTROL(ListHeaderItem, CListHeaderItemUI);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "dui/check_box.h"
+#include "dui/combo.h"
 #include "dui/edit.h"
 #include "dui/list.h"
 #include "dui/option.h"
@@ -34,7 +35,7 @@ class GuiEnvironment : public ::testing::Environment {
 };
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
-constexpr const char* kSkin = R"(<Window size="420,360">
+constexpr const char* kSkin = R"(<Window size="420,390">
   <Font id="0" name="WenQuanYi Micro Hei" size="13" default="true"/>
   <VerticalLayout bkcolor="#FFFFFFFF">
     <HorizontalLayout height="40">
@@ -44,6 +45,10 @@ constexpr const char* kSkin = R"(<Window size="420,360">
       <Option name="optB" group="tabs" text="B" width="60"/>
       <CheckBox name="cbKeep" text="记住" width="80"/>
     </HorizontalLayout>
+    <Combo name="cbAsk" height="28" width="160">
+      <ListLabelElement text="每次询问" height="28"/>
+      <ListLabelElement text="不再询问" height="28"/>
+    </Combo>
     <HorizontalLayout height="34">
       <Edit name="edPlain" width="130" bkcolor="#FFF5F5F5"/>
       <Edit name="edDigits" width="100" numberonly="true" maxchar="4" bkcolor="#FFF5F5F5"/>
@@ -230,6 +235,26 @@ TEST_F(ControlsInput, TreeFolderCollapsesChildrenAndDoubleClickNotifies) {
   win::POINT title = wnd_->PointIn("exam", rawRoot->GetWidth() - 30, 13);
   guitest::DoubleClick(title.x, title.y);
   EXPECT_TRUE(WaitFor([&] { return wnd_->Count("treeitemdbclick:exam") == 1; }));
+}
+
+TEST_F(ControlsInput, ComboOpensAListAndSelectsTheClickedItem) {
+  auto* combo = wnd_->As<dui::CComboUI>("cbAsk");
+  ASSERT_TRUE(combo);
+  combo->SelectItem(0, false, false);
+  ClickOn("cbAsk");
+  ASSERT_TRUE(WaitFor([&] { return combo->IsDropDownOpen(); }));
+  win::RECT drop{};
+  ASSERT_TRUE(win::GetWindowRect(combo->GetDropDownWindow(), &drop));
+  win::POINT below = wnd_->PointIn("cbAsk", 0, combo->GetHeight());
+  EXPECT_EQ(drop.left, below.x);
+  EXPECT_EQ(drop.top, below.y);
+  // The second item sits 28 pixels down the list.
+  Click(drop.left + 20, drop.top + 28 + 14);
+  ASSERT_TRUE(WaitFor([&] { return combo->GetCurSel() == 1 && !combo->IsDropDownOpen(); }));
+  EXPECT_EQ(wnd_->Count("itemselect:cbAsk"), 1);
+  EXPECT_EQ(wnd_->raw.back().wParam, 1u);
+  EXPECT_EQ(wnd_->raw.back().lParam, 0);
+  EXPECT_EQ(combo->GetItemText(combo->GetCurSel()), "不再询问");
 }
 
 }  // namespace
