@@ -286,7 +286,8 @@ struct CreateParams {
 
 // Makes the window and registers handler for its handle. The handler receives
 // WM_GETMINMAXINFO, then WM_CREATE (returning -1 fails the creation: the window is
-// destroyed again and null returned), then WM_SHOWWINDOW when WS_VISIBLE is set.
+// destroyed again and null returned), then WM_SIZE, then WM_SHOWWINDOW when
+// WS_VISIBLE is set.
 // Top-level windows are undecorated GtkWindows; a WS_CHILD window is a canvas placed
 // in its parent's canvas. The handler is not owned and must outlive WM_NCDESTROY.
 HWND CreateNativeWindow(MessageHandler* handler, const CreateParams& params);
@@ -314,6 +315,15 @@ HWND WindowFromWidget(GtkWidget* widget);
 void InvalidateRect(HWND hwnd, const RECT* rect);
 
 // ---- Placement and state -----------------------------------------------------------
+
+// Placement messages: WM_MOVING (lParam = RECT* of the rectangle moved to; the
+// handler may change its left and top) for every move, asked for here or made by the
+// user or a window manager; WM_SIZE for every size change, kept within the limits of
+// WM_GETMINMAXINFO; WM_SHOWWINDOW (wParam 1/0) when the window is shown or hidden.
+// Maximising places the window as WM_GETMINMAXINFO says inside the work area;
+// minimising iconifies it through a window manager or, when there is none, takes it
+// off the screen. Either way the state is the window's own: a minimised window stays
+// "visible", as on Win32, and SW_RESTORE brings back what it was before.
 
 // Returns whether the window was visible before.
 bool ShowWindow(HWND hwnd, int cmdShow);
