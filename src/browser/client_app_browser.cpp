@@ -45,10 +45,10 @@ std::string WebExtensionDir() {
   return GetExeFolder() + "webext/";
 }
 
-bool StartBrowserFramework(ClientAppBrowser* app) {
+bool StartBrowserFramework(ClientAppBrowser* app, const std::string& renderLogDir) {
   web::Settings settings;
   settings.extensionDir = WebExtensionDir();
-  settings.extensionInitData = GetLogDir();
+  settings.extensionInitData = renderLogDir.empty() ? GetLogDir() : WithSlash(renderLogDir);
   settings.cacheDir = WithSlash(GetCacheHomeDir()) + "qalm/webkit/";
   settings.caFile = GetSettings().caFile;
   return web::Initialize(app, settings);

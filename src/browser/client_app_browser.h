@@ -28,8 +28,9 @@ class ClientAppBrowser : public web::App, public web::BrowserProcessHandler {
 std::string WebExtensionDir();
 
 // Starts the browser framework with app (cache under $XDG_CACHE_HOME/qalm/webkit,
-// the log folder handed to the web processes, the configured CA file). UI thread.
-bool StartBrowserFramework(ClientAppBrowser* app);
+// the configured CA file). The web processes write their "renderlog" into
+// renderLogDir, by default the program's log folder. UI thread.
+bool StartBrowserFramework(ClientAppBrowser* app, const std::string& renderLogDir = "");
 // Closes every browser and ends the framework. UI thread.
 void StopBrowserFramework();
 

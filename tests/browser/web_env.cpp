@@ -35,11 +35,11 @@ std::string ReadUtf16File(const std::string& path) {
   return Utf16ToUtf8(wide);
 }
 
-std::string TodayLog(const std::string& base) {
+std::string TodayLog(const std::string& folder, const std::string& base) {
   const std::time_t now = std::time(nullptr);
   struct tm t;
   localtime_r(&now, &t);
-  return LogFilePath(GetLogDir(), base, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+  return LogFilePath(folder, base, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
 }
 
 class WebEnvironment : public ::testing::Environment {
@@ -51,9 +51,10 @@ class WebEnvironment : public ::testing::Environment {
     g_setenv("QALM_CA_FILE", QALM_BINARY_DIR "/server/assets/ca.pem", FALSE);
     gdk_set_allowed_backends("x11");
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
-    EnsureFolderTree(GetLogDir());
-    StartProcessLog(GetLogDir(), "browserlog", std::time(nullptr));
-    ASSERT_TRUE(cef::StartBrowserFramework(&app_));
+    // Logs of this test program's own: tests running beside it hold the shared ones.
+    EnsureFolderTree(TempDir() + "log/");
+    StartProcessLog(TempDir() + "log/", "browserlog", std::time(nullptr));
+    ASSERT_TRUE(cef::StartBrowserFramework(&app_, TempDir() + "renderlog/"));
   }
   void TearDown() override {
     cef::StopBrowserFramework();
@@ -129,8 +130,8 @@ std::string EvalJs(GtkWidget* view, const std::string& script, int timeoutMs) {
   return result->text;
 }
 
-std::string ReadRenderLog() { return ReadUtf16File(TodayLog("renderlog")); }
-std::string ReadBrowserLog() { return ReadUtf16File(TodayLog("browserlog")); }
+std::string ReadRenderLog() { return ReadUtf16File(TodayLog(TempDir() + "renderlog/", "renderlog")); }
+std::string ReadBrowserLog() { return ReadUtf16File(TodayLog(TempDir() + "log/", "browserlog")); }
 
 RecordingHost::RecordingHost() { hwnd_ = win::RegisterWindow(this); }
 RecordingHost::~RecordingHost() { win::UnregisterWindow(hwnd_); }
