@@ -31,10 +31,11 @@ TEST(Bridge, CallFormsReachTheHostAndBadArgumentsThrow) {
       try { app.call.apply(null, ['mouseEnter'].concat(args)); out.push('none'); }
       catch (e) { out.push(e.message); }
     });
+    out.push(typeof app.call(1536, function(){}));
     out.push(typeof app.call('mouseLeave', function(){}));
     document.title = out.join('|');
   )")));
-  ASSERT_TRUE(p.WaitTitle("Invalid arguments.|Invalid arguments.|Invalid arguments.|Invalid arguments.|undefined"))
+  ASSERT_TRUE(p.WaitTitle("Invalid arguments.|Invalid arguments.|Invalid arguments.|Invalid arguments.|undefined|undefined"))
       << p.Title();
   ASSERT_TRUE(webtest::RunUntil([&] { return p.host.Count(1526) == 1; }));
   ASSERT_NE(p.host.Last(kPauseVideo), nullptr);
@@ -42,6 +43,7 @@ TEST(Bridge, CallFormsReachTheHostAndBadArgumentsThrow) {
   ASSERT_NE(p.host.Last(kMouseMove), nullptr);
   EXPECT_EQ(p.host.Last(kMouseMove)->params, R"({"x":3,"y":4})");
   EXPECT_EQ(p.host.Count(1525), 0u) << "a call with bad arguments must not be sent";
+  EXPECT_EQ(p.host.received.size(), 3u) << "a call name that is no string is not sent either";
   EXPECT_NE(webtest::ReadBrowserLog().find("CallCppFunc pauseVideo enter"), std::string::npos);
 }
 
