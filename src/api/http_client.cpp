@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -58,11 +59,25 @@ void SetTrace(CURL* h, bool verbose) {
 bool Finish(CURL* h, const std::string& url) {
   const CURLcode rc = curl_easy_perform(h);
   if (rc == CURLE_OK) return true;
-  LogError(url + " curl ret:" + std::to_string(static_cast<int>(rc)));
+  LogError(RedactUrl(url) + " curl ret:" + std::to_string(static_cast<int>(rc)));
   return false;
 }
 
 }  // namespace
+
+std::string RedactUrl(const std::string& url) {
+  const size_t query = url.find('?');
+  if (query == std::string::npos) return url;
+  std::string out = url.substr(0, query);
+  size_t pos = query;
+  while (pos < url.size()) {
+    const size_t end = std::min(url.find('&', pos + 1), url.size());
+    const std::string part = url.substr(pos, end - pos);  // "?name=value" or "&name=value"
+    out += part.compare(1, 6, "token=") == 0 ? part.substr(0, 7) + "***" : part;
+    pos = end;
+  }
+  return out;
+}
 
 void ApplyTransportOptions(void* curlEasyHandle) {
   CURL* h = static_cast<CURL*>(curlEasyHandle);

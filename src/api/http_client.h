@@ -12,7 +12,8 @@ class HttpClient {
   static HttpClient& Instance();
 
   // True when libcurl completed the transfer (whatever the HTTP status); the body of
-  // the answer is appended to reply. A failure writes "<url> curl ret:<code>".
+  // the answer is appended to reply. A failure writes "<url> curl ret:<code>" (the url
+  // as RedactUrl shows it).
   bool Post(const std::string& url, const std::string& body, std::string& reply);
   bool Get(const std::string& url, std::string& reply);
   // Multipart upload of one part "file" holding the file at path.
@@ -23,6 +24,10 @@ class HttpClient {
  private:
   HttpClient();
 };
+
+// url with the value of any "token" query parameter replaced by "***": how URLs appear
+// in the log, so a login token is never written there.
+std::string RedactUrl(const std::string& url);
 
 // The options every transfer shares: no signals (transfers run off the main thread),
 // TLS peer and host verification, and the CA file setting when one is set.

@@ -4,6 +4,7 @@
 #include "api/aes.h"
 #include "api/api_requests.h"
 #include "api/codec.h"
+#include "api/http_client.h"
 
 namespace {
 
@@ -63,6 +64,17 @@ TEST(EncryptMobileTest, SpecialBase64CharactersArriveEncodedTwice) {
     }
   }
   EXPECT_TRUE(sawPlus && sawSlash);
+}
+
+TEST(RedactUrlTest, HidesTokenValuesOnly) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"https://h/api/user/changeAvatar?token=abc", "https://h/api/user/changeAvatar?token=***"},
+      {"https://h/p?vid=1&token=abc&x=2", "https://h/p?vid=1&token=***&x=2"},
+      {"https://h/p?mytoken=abc&token=", "https://h/p?mytoken=abc&token=***"},
+      {"https://h/api/login/pcstatistics?", "https://h/api/login/pcstatistics?"},
+      {"https://h/api/login", "https://h/api/login"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(RedactUrl(in), out) << in;
 }
 
 }  // namespace

@@ -251,9 +251,9 @@ TEST_F(DemoSchoolTest, TransportFailuresAndErrorPages) {
   {
     LogCapture log;
     std::string r;
-    EXPECT_FALSE(HttpClient::Instance().UploadFile(Url("/api/user/changeAvatar?token=x"), "/nonexistent/a.png", r));
+    EXPECT_FALSE(HttpClient::Instance().UploadFile(Url("/api/user/changeAvatar?token=secret"), "/nonexistent/a.png", r));
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_EQ(log.Lines()[0].rfind("E " + Url("/api/user/changeAvatar?token=x") + " curl ret:", 0), 0u);
+    EXPECT_EQ(log.Lines()[0].rfind("E " + Url("/api/user/changeAvatar?token=***") + " curl ret:", 0), 0u);
   }
 }
 
