@@ -366,7 +366,8 @@ HWND GetForegroundWindow();
 // Gives the keyboard focus to the window's canvas; returns the window that had it.
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
-// A disabled window receives no mouse or key messages; WM_ENABLE reports changes.
+// A disabled window receives no mouse or key messages and its native children (edit
+// fields) get no keys; WM_ENABLE reports changes. Returns whether it was disabled.
 bool EnableWindow(HWND hwnd, bool enable);
 bool IsWindowEnabled(HWND hwnd);
 // Mouse messages go to the capturing window, even outside it, until ReleaseCapture.

@@ -381,6 +381,13 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* ev, gpointer data) {
   return FALSE;
 }
 
+// Keys reach a top-level window before its focused native child: a disabled window
+// (the owner of a modal dialog) keeps them from its edit fields too.
+gboolean OnToplevelKey(GtkWidget*, GdkEventKey*, gpointer data) {
+  NativeWindow* w = Live(data);
+  return w && !w->enabled;
+}
+
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
   if (NativeWindow* w = Live(data)) Send(w, WM_CLOSE);
   return TRUE;  // the handler decides; GTK never destroys the window itself
@@ -410,6 +417,8 @@ void ConnectEvents(NativeWindow* w) {
     Connect(t, "configure-event", &OnConfigure, w);
     Connect(t, "window-state-event", &OnWindowState, w);
     Connect(t, "delete-event", &OnDelete, w);
+    Connect(t, "key-press-event", &OnToplevelKey, w);
+    Connect(t, "key-release-event", &OnToplevelKey, w);
     Connect(t, "notify::is-active", &OnActiveChanged, w);
   }
 }

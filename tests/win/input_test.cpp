@@ -141,6 +141,29 @@ TEST_F(InputTest, KeysGiveKeyDownCharAndKeyUp) {
   EXPECT_EQ(r.Count(WM_KEYDOWN) + r.Count(WM_CHAR), 0);
 }
 
+TEST_F(InputTest, DisabledWindowKeepsKeysFromItsEditFields) {
+  Recorder& r = Rec();
+  HWND h = Focused(r, 100, 100, 200, 100);
+  GtkWidget* entry = gtk_entry_new();
+  gtk_widget_set_size_request(entry, 150, 30);
+  gtk_fixed_put(GTK_FIXED(GetCanvas(h)), entry, 10, 10);
+  gtk_widget_show(entry);
+  gtk_widget_grab_focus(entry);
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_has_focus(entry); }));
+
+  XTap(XK_x);
+  ASSERT_TRUE(WaitFor([&] { return std::string(gtk_entry_get_text(GTK_ENTRY(entry))) == "x"; }));
+  EXPECT_EQ(r.Count(WM_CHAR), 0);  // the entry took it
+  EnableWindow(h, false);
+  XTap(XK_y);
+  PumpFor(150);
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "x");
+  EnableWindow(h, true);
+  XTap(XK_z);
+  EXPECT_TRUE(WaitFor([&] { return std::string(gtk_entry_get_text(GTK_ENTRY(entry))) == "xz"; }));
+  EXPECT_EQ(r.Count(WM_ENABLE), 2);
+}
+
 TEST_F(InputTest, WheelNotchesAre120InClientCoordinates) {
   Recorder& r = Rec();
   Focused(r, 400, 300, 200, 200);
