@@ -104,7 +104,8 @@ TEST_F(DownloadRegistryTest, ReAddingAVideoGroupPrunesRecordsLargerThanTheirPath
   reg.AppendRecord(video("unknown-size", 0, dir.string()), DT_VIDEO);
   EXPECT_FALSE(reg.AddClassGroup("c1", "Class", DT_VIDEO));
   std::vector<std::string> kept;
-  for (const auto& r : reg.CopyList(DT_VIDEO)[0].records) kept.push_back(r.itemId);
+  const auto videos = reg.CopyList(DT_VIDEO);
+  for (const auto& r : videos[0].records) kept.push_back(r.itemId);
   EXPECT_EQ(kept, (std::vector<std::string>{"complete", "unknown-size"}));
 
   // Handout groups are never pruned.
