@@ -1,4 +1,4 @@
-// Helpers for the storage tests: a scratch folder, raw SQLite access to check what
+// Shared pieces of the storage tests: a scratch folder, raw SQLite access to check what
 // the program stored, and a log file read back as UTF-8.
 #pragma once
 
