@@ -379,7 +379,9 @@ void Player::DoSeek(std::int64_t positionMs, int mode) {
     pendingSeekMode_ = mode;
     return;
   }
-  if (positionMs < 0) positionMs = 0;
+  // HLS streams begin a few milliseconds after 0, and a seek before their first
+  // packet misses (playback goes on further ahead): the start is 100 ms in.
+  if (positionMs < 100) positionMs = 100;
   std::string seconds = std::to_string(static_cast<double>(positionMs) / 1000.0);
   const char* flags = mode == kSeekInaccurate ? "absolute+keyframes"
                       : mode == kSeekAccurate ? "absolute+exact"
