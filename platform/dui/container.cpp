@@ -132,7 +132,15 @@ bool CContainerUI::RemoveAt(int index) {
 }
 
 void CContainerUI::RemoveAll() {
-  while (!m_items.empty()) Remove(m_items.back().get());
+  CPaintManagerUI* manager = m_pManager;
+  auto items = std::move(m_items);
+  m_items.clear();
+  m_stacked.clear();
+  m_bStackedValid = false;
+  for (auto& item : items) {
+    item->SetManager(nullptr, nullptr, false);
+    if (manager) manager->AddDelayedCleanup(std::move(item));
+  }
   m_szScrollPos = SIZE{};
   NeedUpdate();
   Invalidate();

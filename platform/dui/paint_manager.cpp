@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -463,6 +464,7 @@ void CPaintManagerUI::HandleMouseLeave() {
 }
 
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+  assert(!m_hWndPaint || win::IsUiThread());
   struct Depth {
     CPaintManagerUI* pm;
     std::shared_ptr<CPaintManagerUI*> alive;

@@ -1,6 +1,8 @@
 // Native window wrapper: creation, message routing, placement and modal loops.
 #include "dui/window_wnd.h"
 
+#include <cassert>
+
 #include "win/diag.h"
 
 namespace dui {
@@ -24,7 +26,9 @@ CWindowWnd::~CWindowWnd() {
 }
 
 HWND CWindowWnd::Create(HWND parent, std::string_view title, uint32_t style, uint32_t exStyle, int x, int y, int cx,
-                        int cy) {
+                        int cy, void* menu) {
+  assert(!menu);
+  (void)menu;
   if (m_hWnd && win::IsWindow(m_hWnd)) return m_hWnd;
   win::CreateParams params;
   params.parent = parent;
@@ -117,6 +121,7 @@ LRESULT CWindowWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 void CWindowWnd::OnFinalMessage(HWND) {}
 
 LRESULT CWindowWnd::Dispatch(win::Message& msg) {
+  assert(win::IsUiThread());
   if (!m_hWnd) m_hWnd = msg.hwnd;  // WM_CREATE and the messages before it
   if (m_bDying) {
     if (msg.message == win::WM_NCDESTROY) m_hWnd = nullptr;

@@ -36,9 +36,11 @@ class CWindowWnd {
   HWND GetHWND() const { return m_hWnd; }
   operator HWND() const { return m_hWnd; }
 
-  // Creates the window (WM_CREATE reaches HandleMessage before this returns).
+  // Creates the window (WM_CREATE reaches HandleMessage before this returns). A size of
+  // 0 lets a skin window take its skin's size. `menu` exists for call compatibility and
+  // must be null.
   HWND Create(HWND parent, std::string_view title, uint32_t style, uint32_t exStyle, int x = 0, int y = 0,
-              int cx = 0, int cy = 0);
+              int cx = 0, int cy = 0, void* menu = nullptr);
   // Centres over the owner window, else over the screen's work area.
   void CenterWindow();
   void ShowWindow(bool show = true, bool takeFocus = true);
