@@ -7,6 +7,7 @@
 #include "dui/edit.h"
 #include "dui/label.h"
 #include "dui/list.h"
+#include "dui/menu_wnd.h"
 #include "dui/option.h"
 #include "dui/progress.h"
 #include "dui/scroll_bar.h"
@@ -34,6 +35,8 @@ DUI_REGISTER_CONTROL(ListContainerElement, CListContainerElementUI);
 DUI_REGISTER_CONTROL(ListLabelElement, CListLabelElementUI);
 DUI_REGISTER_CONTROL(TreeView, CTreeViewUI);
 DUI_REGISTER_CONTROL(TreeNode, CTreeNodeUI);
+DUI_REGISTER_CONTROL(Menu, CMenuUI);
+DUI_REGISTER_CONTROL(MenuElement, CMenuElementUI);
 
 static const bool dui_scroll_bar_installed = [] {
   CScrollBarUI::Install();

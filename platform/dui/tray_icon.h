@@ -42,6 +42,8 @@ class CTrayIcon {
   bool DeliverClick(win::UINT mouseMessage) const;
 
   static std::string IconFileForResource(int iconResource);
+  // The indicator's menu: "show" then "menu" entries (null before creation).
+  _GtkWidget* GetMenuWidget() const { return menu_; }
 
  private:
   static std::string ResolveIcon(const std::string& iconFile);

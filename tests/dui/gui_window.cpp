@@ -48,4 +48,15 @@ void SkinWindow::Notify(dui::TNotifyUI& msg) {
   WindowImplBase::Notify(msg);
 }
 
+win::LRESULT SkinWindow::HandleCustomMessage(win::UINT uMsg, win::WPARAM, win::LPARAM lParam, bool& handled) {
+  handled = false;
+  if (uMsg < win::WM_USER) return 0;
+  std::string text;
+  if (win::Message* msg = GetCurrentMessage())
+    if (auto* s = win::PayloadAs<std::string>(msg->payload)) text = *s;
+  custom.push_back(Custom{uMsg, lParam, text});
+  handled = true;
+  return 0;
+}
+
 }  // namespace guitest

@@ -30,9 +30,18 @@ class SkinWindow : public dui::WindowImplBase {
 
   void Notify(dui::TNotifyUI& msg) override;
 
+  // Program messages (WM_USER and up) received: id, lParam and a string payload if any.
+  struct Custom {
+    win::UINT id;
+    win::LPARAM lParam;
+    std::string text;
+  };
+  std::vector<Custom> custom;
+
  protected:
   std::string GetWindowClassName() const override { return "guiTestWndClass"; }
   std::string GetSkinFile() override { return skin_; }
+  win::LRESULT HandleCustomMessage(win::UINT uMsg, win::WPARAM wParam, win::LPARAM lParam, bool& handled) override;
 
  private:
   std::string skin_;
