@@ -125,6 +125,13 @@ gboolean OnButtonPress(GtkWidget*, GdkEventButton* ev, gpointer data) {
   if (!t) return FALSE;
   if (!t->enabled) return TRUE;
   const bool dbl = IsDoubleClick(t, ev);
+  // A click activates its window, as on Win32; a window manager does that itself.
+  if (!HasWindowManager()) {
+    NativeWindow* top = t;
+    while (top && top->child) top = Find(top->parent);
+    if (top && !gtk_window_is_active(GTK_WINDOW(top->toplevel))) SetForegroundWindow(top->hwnd);
+    if (t->destroyed) return TRUE;
+  }
   const WPARAM mk = MkFlags(ev->state) | ButtonFlag(ev->button);
   const LPARAM at = MAKELPARAM(pt.x, pt.y);
   if (ev->button == 1) {

@@ -282,6 +282,23 @@ TEST_F(InputTest, FocusMovesBetweenWindowsWithKillAndSetFocus) {
   EXPECT_EQ(GetForegroundWindow(), b);
 }
 
+TEST_F(InputTest, ClickActivatesItsWindowSoAPopupLosesFocus) {
+  Recorder& ra = Rec();
+  Recorder& rb = Rec();
+  HWND a = Create(ra, 100, 100, 150, 150);
+  ASSERT_TRUE(ShowAndWait(a));
+  HWND popup = Focused(rb, 400, 100, 100, 100);  // a menu, say
+  rb.seen.clear();
+  XMoveTo(150, 150);
+  Settle();
+  XButton(1, true);
+  XButton(1, false);
+  EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == a; }));
+  EXPECT_TRUE(WaitFor([&] { return rb.Count(WM_KILLFOCUS) >= 1; }));
+  EXPECT_EQ(ra.Count(WM_LBUTTONDOWN), 1);
+  (void)popup;
+}
+
 TEST_F(InputTest, HotKeyGrabDeliversWmHotkeyWhateverTheLockKeys) {
   Recorder& r = Rec();
   HWND h = Focused(r, 100, 100, 100, 100);
