@@ -123,7 +123,18 @@ gboolean OnButtonPress(GtkWidget*, GdkEventButton* ev, gpointer data) {
   POINT pt;
   NativeWindow* t = PointerTarget(w, ev->window, ev->x, ev->y, ev->x_root, ev->y_root, &pt);
   if (!t) return FALSE;
-  if (!t->enabled) return TRUE;
+  if (!t->enabled) {
+    // As on Win32, clicking the owner of a modal dialog brings the dialog forward.
+    if (!HasWindowManager()) {
+      for (NativeWindow* other : AllWindows()) {
+        if (other->parent == t->hwnd && !other->child && other->enabled && other->visible && !other->iconic) {
+          SetForegroundWindow(other->hwnd);
+          break;
+        }
+      }
+    }
+    return TRUE;
+  }
   const bool dbl = IsDoubleClick(t, ev);
   // A click activates its window, as on Win32; a window manager does that itself.
   if (!HasWindowManager()) {

@@ -297,6 +297,20 @@ TEST_F(InputTest, ClickActivatesItsWindowSoAPopupLosesFocus) {
   EXPECT_TRUE(WaitFor([&] { return rb.Count(WM_KILLFOCUS) >= 1; }));
   EXPECT_EQ(ra.Count(WM_LBUTTONDOWN), 1);
   (void)popup;
+
+  // The owner of a modal dialog stays behind it: its click goes to the dialog.
+  Recorder& rd = Rec();
+  HWND dialog = Create(rd, 600, 100, 100, 100, WS_POPUP, "", "dialog", a);
+  ASSERT_TRUE(ShowAndWait(dialog));
+  EnableWindow(a, false);
+  SetForegroundWindow(popup);
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == popup; }));
+  Settle();
+  XButton(1, true);
+  XButton(1, false);
+  EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == dialog; }));
+  PumpFor(50);
+  EXPECT_EQ(ra.Count(WM_LBUTTONDOWN), 1);
 }
 
 TEST_F(InputTest, HotKeyGrabDeliversWmHotkeyWhateverTheLockKeys) {
