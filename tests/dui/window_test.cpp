@@ -89,6 +89,13 @@ class TestDlg : public WindowImplBase {
     if (uMsg == win::WM_PAINT) ++paints;
     return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
   }
+  LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override {
+    if (uMsg != win::WM_USER + 1) return WindowImplBase::HandleCustomMessage(uMsg, wParam, lParam, handled);
+    handled = true;
+    const std::string* text = GetCurrentMessage() ? win::PayloadAs<std::string>(GetCurrentMessage()->payload) : nullptr;
+    custom.push_back(std::to_string(wParam) + "," + std::to_string(lParam) + "," + (text ? *text : "-"));
+    return 0;
+  }
   void OnFinalMessage(HWND hwnd) override {
     WindowImplBase::OnFinalMessage(hwnd);
     if (finalFlag) *finalFlag = true;
@@ -103,6 +110,7 @@ class TestDlg : public WindowImplBase {
   int ticks = 0;
   int paints = 0;
   std::function<void()> onTick;
+  std::vector<std::string> custom;
   bool* finalFlag = nullptr;
   bool deleteSelf = false;
 };
@@ -315,6 +323,32 @@ TEST_F(WindowTest, PaintsColoursBordersRoundCornersAndChineseText) {
   g_object_unref(layout);
   cairo_destroy(cr);
   cairo_surface_destroy(s);
+  win::DestroyWindow(dlg.GetHWND());
+}
+
+TEST_F(WindowTest, ProgramMessagesReachHandleCustomMessageWithTheirPayload) {
+  TestDlg dlg(R"(<Window size="100,60"><Control/></Window>)");
+  Open(dlg, 400, 700);
+  ASSERT_TRUE(dlg.PostMessage(win::WM_USER + 1, 3, 4, win::MakePayload(std::string("课程"))));
+  ASSERT_TRUE(dlg.PostMessage(win::WM_USER + 1, 5, 6));
+  ASSERT_TRUE(PumpUntil([&] { return dlg.custom.size() == 2; }));
+  EXPECT_EQ(dlg.custom[0], "3,4,课程");
+  EXPECT_EQ(dlg.custom[1], "5,6,-");
+  EXPECT_EQ(dlg.GetCurrentMessage(), nullptr);
+  win::DestroyWindow(dlg.GetHWND());
+}
+
+TEST_F(WindowTest, RoundCornersCutTheWindowShape) {
+  TestDlg dlg(R"(<Window size="100,80" roundcorner="24,24"><Control bkcolor="#FFFF00FF"/></Window>)");
+  Open(dlg, 600, 700);
+  PumpFor(100);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), 600, 700, 100, 80);
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(PixelAt(shot, 50, 40), 0xFF00FFu);
+  EXPECT_EQ(PixelAt(shot, 50, 0), 0xFF00FFu);
+  EXPECT_NE(PixelAt(shot, 0, 0), 0xFF00FFu);  // the corner belongs to what lies below
+  EXPECT_NE(PixelAt(shot, 99, 79), 0xFF00FFu);
+  g_object_unref(shot);
   win::DestroyWindow(dlg.GetHWND());
 }
 
