@@ -6,7 +6,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "browser/browser_messages.h"
 #include "browser/cef_native_control.h"
@@ -158,15 +164,60 @@ TEST(BrowserControl, FailedLoadShowsTheErrorTextAndLogsTheHtml) {
   CloseHost(dlg);
 }
 
+// The web processes this program starts (and aborts below) leave no core files.
+const bool kNoCores = [] {
+  rlimit none{0, 0};
+  return setrlimit(RLIMIT_CORE, &none) == 0;
+}();
+
+// Sends sig to this process's web processes (their command name is "WebKitWebProcess",
+// cut to 15 characters by the kernel); returns how many got it.
+int SignalWebProcesses(int sig) {
+  int hit = 0;
+  GDir* proc = g_dir_open("/proc", 0, nullptr);
+  if (!proc) return 0;
+  while (const char* name = g_dir_read_name(proc)) {
+    const int pid = std::atoi(name);
+    if (pid <= 0) continue;
+    gchar* stat = nullptr;
+    if (!g_file_get_contents(("/proc/" + std::string(name) + "/stat").c_str(), &stat, nullptr, nullptr)) continue;
+    const std::string text = stat;
+    g_free(stat);
+    const size_t open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    const std::string comm = text.substr(open + 1, close - open - 1);
+    const char state = close + 2 < text.size() ? text[close + 2] : 'Z';
+    const int ppid = std::atoi(text.c_str() + close + 4);  // ") S <ppid>"
+    if (comm == "WebKitWebProces" && state != 'Z' && ppid == getpid() && kill(pid, sig) == 0) ++hit;
+  }
+  g_dir_close(proc);
+  return hit;
+}
+
 TEST(BrowserControl, DeadWebProcessIsLoggedWithTheUrl) {
-  const std::string url = WritePage("control-crash.html", Page("崩溃前"));
-  auto dlg = OpenHost(url);
-  ASSERT_TRUE(RunUntil([&] { return dlg->Title() == "崩溃前"; }));
-  webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(dlg->Browser()->GetWidget()));
-  EXPECT_TRUE(RunUntil([&] {
-    return webtest::ReadBrowserLog().find("OnRenderProcessTerminated status=1,url=" + url) != std::string::npos;
-  }));
-  CloseHost(dlg);
+  const struct {
+    const char* how;
+    std::function<void(GtkWidget*)> end;
+    int status;
+  } cases[] = {
+      {"ended by the program", [](GtkWidget* v) { webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(v)); }, 1},
+      // JavaScriptCore keeps a SIGSEGV handler of its own; an abort ends the process.
+      {"crashed", [](GtkWidget*) {
+         EXPECT_TRUE(kNoCores);
+         EXPECT_GE(SignalWebProcesses(SIGABRT), 1);
+       }, 2},
+  };
+  for (const auto& c : cases) {
+    const std::string url = WritePage(std::string("control-crash-") + std::to_string(c.status) + ".html", Page("崩溃前"));
+    auto dlg = OpenHost(url);
+    ASSERT_TRUE(RunUntil([&] { return dlg->Title() == "崩溃前"; })) << c.how;
+    c.end(dlg->Browser()->GetWidget());
+    EXPECT_TRUE(RunUntil([&] {
+      return webtest::ReadBrowserLog().find("OnRenderProcessTerminated status=" + std::to_string(c.status) +
+                                            ",url=" + url) != std::string::npos;
+    })) << c.how;
+    CloseHost(dlg);
+  }
 }
 
 TEST(BrowserControl, HiddenControlHidesItsView) {
