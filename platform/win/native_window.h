@@ -88,8 +88,10 @@ void ClampSize(const NativeWindow* w, int* width, int* height);
 void ApplyGeometry(NativeWindow* w, RECT target, WPARAM sizeKind, bool notifySameSize = false);
 // Screen position of the client origin.
 POINT ClientOrigin(const NativeWindow* w);
-// Keeps topmost windows above the others when no window manager does it.
-void RaiseTopmostWindows();
+// After w was raised: puts the windows it owns back above it, then the topmost
+// windows above everything, as Win32 keeps them (a window manager does this through
+// the transient and keep-above hints; without one nobody else would).
+void RestackAbove(NativeWindow* w);
 // A timestamp of the X server, for focus requests that must not be refused as stale.
 guint32 ServerTime(NativeWindow* w);
 bool HasWindowManager();

@@ -86,7 +86,7 @@ bool SetForegroundWindow(HWND hwnd) {
   GdkWindow* gw = gtk_widget_get_window(w->toplevel);
   if (!gw || !gtk_widget_get_mapped(w->toplevel)) return false;
   gdk_window_focus(gw, detail::ServerTime(w));
-  detail::RaiseTopmostWindows();
+  detail::RestackAbove(w);
   return true;
 }
 

@@ -66,7 +66,7 @@ void MapToplevel(NativeWindow* w, bool activate) {
     gtk_widget_show(w->toplevel);
     gtk_window_set_focus_on_map(gw, TRUE);
   }
-  RaiseTopmostWindows();
+  RestackAbove(w);
 }
 
 void Minimize(NativeWindow* w, bool wasVisible) {
@@ -205,10 +205,24 @@ void ApplyGeometry(NativeWindow* w, RECT target, WPARAM sizeKind, bool notifySam
   if (sized || notifySameSize) Send(w, WM_SIZE, sizeKind, MAKELPARAM(width, height));
 }
 
-void RaiseTopmostWindows() {
-  for (NativeWindow* w : AllWindows()) {
-    if (!w->topmost || !w->visible || w->iconic) continue;
-    if (GdkWindow* gw = GdkOf(w)) gdk_window_raise(gw);
+namespace {
+
+void RaiseOwned(NativeWindow* owner, int depth) {
+  if (depth > 16) return;  // owner chains are short; a cycle is impossible but cheap to rule out
+  for (NativeWindow* o : AllWindows()) {
+    if (o->parent != owner->hwnd || o->child || !o->visible || o->iconic) continue;
+    if (GdkWindow* gw = GdkOf(o)) gdk_window_raise(gw);
+    RaiseOwned(o, depth + 1);
+  }
+}
+
+}  // namespace
+
+void RestackAbove(NativeWindow* w) {
+  if (w) RaiseOwned(w, 0);
+  for (NativeWindow* t : AllWindows()) {
+    if (!t->topmost || !t->visible || t->iconic) continue;
+    if (GdkWindow* gw = GdkOf(t)) gdk_window_raise(gw);
   }
 }
 
@@ -304,17 +318,18 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
       w->topmost = true;
       gtk_window_set_keep_above(gw, TRUE);
       gdk_window_raise(gdkw);
+      detail::RestackAbove(w);
     } else if (insertAfter == HWND_NOTOPMOST) {
       if (w->topmost) {
         w->topmost = false;
         gtk_window_set_keep_above(gw, FALSE);
         // Top of the ordinary windows, below the topmost ones.
         gdk_window_raise(gdkw);
-        detail::RaiseTopmostWindows();
+        detail::RestackAbove(w);
       }
     } else if (insertAfter == HWND_TOP) {
       gdk_window_raise(gdkw);
-      detail::RaiseTopmostWindows();
+      detail::RestackAbove(w);
     } else if (insertAfter == HWND_BOTTOM) {
       if (!w->topmost) gdk_window_lower(gdkw);
     } else if (NativeWindow* sibling = Find(insertAfter); sibling && sibling->toplevel) {

@@ -193,6 +193,26 @@ TEST_F(GuiTest, TopmostStaysAboveActivatedWindowsUntilDropped) {
   EXPECT_TRUE(WaitFor([&] { return IsAbove(b, a); }));
 }
 
+TEST_F(GuiTest, OwnedWindowsStayAboveTheirOwner) {
+  Recorder& ro = Rec();
+  Recorder& rp = Rec();
+  Recorder& rq = Rec();
+  Recorder& rx = Rec();
+  HWND owner = Create(ro, 100, 100, 400, 300, WS_OVERLAPPEDWINDOW);
+  HWND popup = Create(rp, 150, 150, 100, 100, WS_POPUP, "", "popup", owner);
+  HWND nested = Create(rq, 170, 170, 50, 50, WS_POPUP, "", "nested", popup);
+  HWND other = Create(rx, 300, 200, 300, 300);
+  for (HWND h : {owner, popup, nested, other}) ASSERT_TRUE(ShowAndWait(h));
+  ASSERT_TRUE(IsAbove(other, owner));
+
+  SetForegroundWindow(owner);
+  EXPECT_TRUE(WaitFor([&] { return IsAbove(owner, other) && IsAbove(popup, owner) && IsAbove(nested, popup); }));
+  SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_TRUE(WaitFor([&] { return IsAbove(other, popup); }));
+  ShowWindow(owner, SW_SHOWNORMAL);
+  EXPECT_TRUE(WaitFor([&] { return IsAbove(nested, popup) && IsAbove(popup, owner) && IsAbove(owner, other); }));
+}
+
 TEST_F(GuiTest, PaintGetsACairoContextAndReachesTheScreen) {
   Recorder& r = Rec();
   double clipW = 0;
