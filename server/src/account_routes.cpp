@@ -62,7 +62,7 @@ void Login(ServerContext& ctx, const httplib::Request& req, httplib::Response& r
   if (username.empty() || password.empty()) return SetEnvelope(res, kCodeBadRequest, "请输入用户名和密码");
   const SchoolAccount* a = ctx.school.FindAccount(username);
   if (a == nullptr) return SetEnvelope(res, kCodeBadRequest, "用户不存在");
-  if (a->password_sha256.empty()) return SetEnvelope(res, kCodeBadRequest, "该账号未设置密码，请使用验证码登录");
+  if (a->password_pbkdf2.empty()) return SetEnvelope(res, kCodeBadRequest, "该账号未设置密码，请使用验证码登录");
   if (!School::PasswordMatches(*a, password)) return SetEnvelope(res, kCodeBadRequest, "用户名或密码错误");
   SetEnvelope(res, kCodeOk, "登录成功", LoginData(ctx, *a, IssueToken(ctx, a->username)));
 }

@@ -2,7 +2,7 @@
 #include "school.h"
 
 #include <openssl/crypto.h>
-#include <openssl/sha.h>
+#include <openssl/evp.h>
 #include <rapidjson/document.h>
 
 #include <fstream>
@@ -90,7 +90,7 @@ bool School::Load(const std::string& path, std::string& error) {
   EachObject(doc, "singlePackage",
              [&](const Value& v) { singles.push_back({Str(v, "id"), Str(v, "name"), Str(v, "img")}); });
   EachObject(doc, "accounts", [&](const Value& v) {
-    accounts.push_back({Str(v, "id"), Str(v, "username"), Str(v, "salt"), Str(v, "password_sha256"), Str(v, "mobile"),
+    accounts.push_back({Str(v, "id"), Str(v, "username"), Str(v, "salt"), Str(v, "password_pbkdf2"), Str(v, "mobile"),
                         Str(v, "nickname"), Str(v, "realname"), Str(v, "balance"), Str(v, "qq"), Str(v, "email"),
                         Str(v, "address_id"), Str(v, "address"), Str(v, "avatar"), Str(v, "login_time"),
                         Strings(v, "exams"), Strings(v, "packages"), Strings(v, "singles"), Strings(v, "classes")});
@@ -163,15 +163,20 @@ bool School::KnownVideo(const std::string& vid) const {
 }
 
 bool School::PasswordMatches(const SchoolAccount& account, const std::string& password) {
-  if (account.password_sha256.size() != 2 * SHA256_DIGEST_LENGTH) return false;
-  const std::string text = account.salt + password;
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+  constexpr int kIterations = 10000;
+  constexpr size_t kBytes = 32;
+  if (account.password_pbkdf2.size() != 2 * kBytes) return false;
+  unsigned char derived[kBytes];
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                        reinterpret_cast<const unsigned char*>(account.salt.data()), static_cast<int>(account.salt.size()),
+                        kIterations, EVP_sha256(), kBytes, derived) != 1) {
+    return false;
+  }
   static constexpr char hex[] = "0123456789abcdef";
   std::string got;
-  for (unsigned char c : digest) {
+  for (unsigned char c : derived) {
     got += hex[c >> 4];
     got += hex[c & 15];
   }
-  return CRYPTO_memcmp(got.data(), account.password_sha256.data(), got.size()) == 0;
+  return CRYPTO_memcmp(got.data(), account.password_pbkdf2.data(), got.size()) == 0;
 }

@@ -45,7 +45,8 @@ struct SchoolExam {
 };
 
 struct SchoolAccount {
-  std::string id, username, salt, password_sha256, mobile, nickname, realname, balance, qq, email, address_id, address,
+  std::string id, username, salt, password_pbkdf2,  // PBKDF2-HMAC-SHA-256, 10000 rounds, hex
+       mobile, nickname, realname, balance, qq, email, address_id, address,
       avatar, login_time;
   std::vector<std::string> exams, packages, singles, classes;
 };
@@ -68,8 +69,8 @@ class School {
   // The class holding lessonId, or null.
   const SchoolClass* ClassOfLesson(const std::string& lessonId) const;
   bool KnownVideo(const std::string& vid) const;
-  // True when password matches the account's salted SHA-256 (accounts without a
-  // password never match).
+  // True when password matches the account's PBKDF2 hash (accounts without a password
+  // never match).
   static bool PasswordMatches(const SchoolAccount& account, const std::string& password);
 
   std::vector<SchoolExam> exams;
