@@ -46,7 +46,7 @@ struct SchoolExam {
 
 struct SchoolAccount {
   std::string id, username, salt, password_pbkdf2,  // PBKDF2-HMAC-SHA-256, 10000 rounds, hex
-       mobile, nickname, realname, balance, qq, email, address_id, address,
+      mobile, nickname, realname, balance, qq, email, address_id, address,
       avatar, login_time;
   std::vector<std::string> exams, packages, singles, classes;
 };
