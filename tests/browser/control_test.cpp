@@ -247,8 +247,14 @@ TEST(BrowserControl, RightClickShowsNoMenu) {
   auto dlg = OpenHost(WritePage("control-menu.html", Page("菜单")));
   ASSERT_TRUE(RunUntil([&] { return dlg->Title() == "菜单"; }));
   RunFor(200);
+  // The middle of the view on the screen.
+  GtkWidget* view = dlg->Browser()->GetWidget();
+  GtkAllocation a;
+  gtk_widget_get_allocation(view, &a);
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(gtk_widget_get_window(view), &ox, &oy);
   Display* d = gdk_x11_get_default_xdisplay();
-  XTestFakeMotionEvent(d, -1, 300, 250, 0);
+  XTestFakeMotionEvent(d, -1, ox + a.x + a.width / 2, oy + a.y + a.height / 2, 0);
   XTestFakeButtonEvent(d, 3, True, 0);
   XTestFakeButtonEvent(d, 3, False, 0);
   XFlush(d);
