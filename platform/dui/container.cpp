@@ -37,6 +37,10 @@ CContainerUI::~CContainerUI() {
 
 std::string_view CContainerUI::GetClass() const { return "Container"; }
 
+void* CContainerUI::GetInterface(std::string_view name) {
+  return name == "Container" ? static_cast<CContainerUI*>(this) : CControlUI::GetInterface(name);
+}
+
 const AttributeTable& CContainerUI::StaticAttributes() {
   static const AttributeTable table =
       AttributeTable::Derive(CControlUI::StaticAttributes())

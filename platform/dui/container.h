@@ -39,6 +39,7 @@ class CContainerUI : public CControlUI {
   ~CContainerUI() override;
 
   std::string_view GetClass() const override;
+  void* GetInterface(std::string_view name) override;
   static const AttributeTable& StaticAttributes();
   const AttributeTable& GetAttributeTable() const override;
 

@@ -22,6 +22,8 @@ CControlUI::~CControlUI() {
 
 std::string_view CControlUI::GetClass() const { return "Control"; }
 
+void* CControlUI::GetInterface(std::string_view name) { return name == "Control" ? this : nullptr; }
+
 void CControlUI::SetName(std::string name) {
   m_sName = std::move(name);
   if (m_pManager) m_pManager->InitControl(this);

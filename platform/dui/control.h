@@ -88,6 +88,10 @@ class CControlUI {
 
   // The class's skin name without "UI" decoration, e.g. "Control", "Button" (diagnostics).
   virtual std::string_view GetClass() const;
+  // The control seen as the class answering to an interface name ("Control",
+  // "Container", "Button", ...), or null. Each class answers its own name and passes
+  // other names to its base; dynamic_cast serves as well in new code.
+  virtual void* GetInterface(std::string_view name);
 
   const std::string& GetName() const { return m_sName; }
   void SetName(std::string name);

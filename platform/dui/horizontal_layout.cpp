@@ -9,6 +9,10 @@ DUI_REGISTER_CONTROL(HorizontalLayout, CHorizontalLayoutUI);
 
 std::string_view CHorizontalLayoutUI::GetClass() const { return "HorizontalLayout"; }
 
+void* CHorizontalLayoutUI::GetInterface(std::string_view name) {
+  return name == "HorizontalLayout" ? static_cast<CHorizontalLayoutUI*>(this) : CContainerUI::GetInterface(name);
+}
+
 const AttributeTable& CHorizontalLayoutUI::StaticAttributes() {
   static const AttributeTable table = AttributeTable::Derive(CContainerUI::StaticAttributes());
   return table;

@@ -11,6 +11,7 @@ namespace dui {
 class CHorizontalLayoutUI : public CContainerUI {
  public:
   std::string_view GetClass() const override;
+  void* GetInterface(std::string_view name) override;
   static const AttributeTable& StaticAttributes();
   const AttributeTable& GetAttributeTable() const override;
 

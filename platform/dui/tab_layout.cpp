@@ -11,6 +11,10 @@ DUI_REGISTER_CONTROL(TabLayout, CTabLayoutUI);
 
 std::string_view CTabLayoutUI::GetClass() const { return "TabLayout"; }
 
+void* CTabLayoutUI::GetInterface(std::string_view name) {
+  return name == "TabLayout" ? static_cast<CTabLayoutUI*>(this) : CContainerUI::GetInterface(name);
+}
+
 const AttributeTable& CTabLayoutUI::StaticAttributes() {
   static const AttributeTable table =
       AttributeTable::Derive(CContainerUI::StaticAttributes())

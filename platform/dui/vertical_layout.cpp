@@ -9,6 +9,10 @@ DUI_REGISTER_CONTROL(VerticalLayout, CVerticalLayoutUI);
 
 std::string_view CVerticalLayoutUI::GetClass() const { return "VerticalLayout"; }
 
+void* CVerticalLayoutUI::GetInterface(std::string_view name) {
+  return name == "VerticalLayout" ? static_cast<CVerticalLayoutUI*>(this) : CContainerUI::GetInterface(name);
+}
+
 const AttributeTable& CVerticalLayoutUI::StaticAttributes() {
   static const AttributeTable table = AttributeTable::Derive(CContainerUI::StaticAttributes());
   return table;

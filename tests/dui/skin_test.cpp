@@ -95,6 +95,10 @@ TEST_F(SkinTest, ReadsWindowFontsDefaultsIncludesAndControls) {
   auto* tabs = dynamic_cast<CTabLayoutUI*>(pm.FindControl("tabs"));
   ASSERT_TRUE(tabs);
   EXPECT_EQ(tabs->GetCurSel(), 1);
+  EXPECT_EQ(tabs->GetInterface("TabLayout"), tabs);
+  EXPECT_EQ(tabs->GetInterface("Container"), static_cast<CContainerUI*>(tabs));
+  EXPECT_EQ(tabs->GetInterface("Control"), static_cast<CControlUI*>(tabs));
+  EXPECT_EQ(tabs->GetInterface("VerticalLayout"), nullptr);
   EXPECT_FALSE(pm.FindControl("page0")->IsVisible());
   EXPECT_TRUE(pm.FindControl("page1")->IsVisible());
   auto* rows = dynamic_cast<CContainerUI*>(pm.FindControl("vlRows"));
