@@ -161,6 +161,23 @@ TEST_F(WindowTest, RealPointerInputClicksAndShowsTheToolTip) {
   win::DestroyWindow(dlg.GetHWND());
 }
 
+TEST_F(WindowTest, SizeBoxEdgesResizeAndTheCaptionDrags) {
+  TestDlg dlg(R"(<Window size="200,150" caption="0,0,0,30" sizebox="4,4,4,4"><Control/></Window>)");
+  Open(dlg, 800, 100);
+  struct Case {
+    int x, y;
+    win::LRESULT hit;
+  } cases[] = {
+      {801, 101, win::HTTOPLEFT},  {998, 101, win::HTTOPRIGHT}, {801, 248, win::HTBOTTOMLEFT},
+      {998, 248, win::HTBOTTOMRIGHT}, {900, 101, win::HTTOP},   {900, 248, win::HTBOTTOM},
+      {801, 200, win::HTLEFT},     {998, 200, win::HTRIGHT},    {900, 115, win::HTCAPTION},
+      {900, 200, win::HTCLIENT},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(dlg.SendMessage(win::WM_NCHITTEST, 0, win::MAKELPARAM(c.x, c.y)), c.hit) << c.x << "," << c.y;
+  win::DestroyWindow(dlg.GetHWND());
+}
+
 TEST_F(WindowTest, ShowModalReturnsTheCodeGivenToClose) {
   TestDlg owner(R"(<Window size="200,100"><Control bkcolor="#FFEEEEEE"/></Window>)");
   Open(owner, 20, 20);
