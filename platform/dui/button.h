@@ -18,6 +18,7 @@ class CButtonUI : public CLabelUI {
   std::string_view GetClass() const override;
   static const AttributeTable& StaticAttributes();
   const AttributeTable& GetAttributeTable() const override;
+  bool PassesPressesToParent() const override { return false; }
 
   void SetNormalImage(ImageSpec image);
   void SetHotImage(ImageSpec image);

@@ -22,6 +22,7 @@ class CEditUI : public CLabelUI {
   std::string_view GetClass() const override;
   static const AttributeTable& StaticAttributes();
   const AttributeTable& GetAttributeTable() const override;
+  bool PassesPressesToParent() const override { return false; }
 
   void SetText(std::string text) override;
   bool IsPasswordMode() const { return m_bPassword; }

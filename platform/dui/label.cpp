@@ -26,6 +26,22 @@ void CLabelUI::SetText(std::string text) {
   if (m_bAutoCalcWidth) NeedParentUpdate();
 }
 
+void CLabelUI::DoEvent(TEventUI& event) {
+  if (m_pParent && PassesPressesToParent() && !IsClickable()) {
+    switch (event.Type) {
+      case UIEVENT_BUTTONDOWN:
+      case UIEVENT_BUTTONUP:
+      case UIEVENT_DBLCLICK:
+      case UIEVENT_RBUTTONDOWN:
+        m_pParent->DoEvent(event);
+        return;
+      default:
+        break;
+    }
+  }
+  CControlUI::DoEvent(event);
+}
+
 const FontInfo& CLabelUI::CurrentFont() const {
   static const FontInfo fallback;
   return m_pManager ? m_pManager->GetFont(m_iFont) : fallback;

@@ -18,8 +18,12 @@ class CLabelUI : public CControlUI {
   void SetAutoCalcWidth(bool on);
   void SetText(std::string text) override;
   SIZE EstimateSize(SIZE available) override;
+  // A plain label passes presses on to its parent, so a press on a row's text
+  // selects the row; controls built on the label take their own.
+  void DoEvent(TEventUI& event) override;
 
  protected:
+  virtual bool PassesPressesToParent() const { return true; }
   const FontInfo& CurrentFont() const;
 
  private:

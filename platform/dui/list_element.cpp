@@ -202,12 +202,9 @@ void CListContainerElementUI::DoEvent(TEventUI& event) {
       case UIEVENT_BUTTONDOWN:
       case UIEVENT_DBLCLICK:
       case UIEVENT_BUTTONUP:
-        // Presses on the row itself; child controls take their own.
-        if (event.pSender == this || event.pSender == nullptr) {
-          m_pOwner->OnRowEvent(this, event);
-          return;
-        }
-        break;
+        // Presses on the row or passed up by its labels; buttons and edits take their own.
+        m_pOwner->OnRowEvent(this, event);
+        return;
       case UIEVENT_KEYDOWN:
         m_pOwner->OnRowEvent(this, event);
         return;

@@ -14,6 +14,7 @@ class CProgressUI : public CLabelUI {
   std::string_view GetClass() const override;
   static const AttributeTable& StaticAttributes();
   const AttributeTable& GetAttributeTable() const override;
+  bool PassesPressesToParent() const override { return false; }
 
   bool IsHorizontal() const { return m_bHorizontal; }
   void SetHorizontal(bool horizontal);

@@ -102,6 +102,18 @@ const AttributeTable& CTreeNodeUI::StaticAttributes() {
 
 const AttributeTable& CTreeNodeUI::GetAttributeTable() const { return StaticAttributes(); }
 
+SIZE CTreeNodeUI::LayoutChildren(RECT rc) {
+  SIZE needed = CListContainerElementUI::LayoutChildren(rc);
+  for (CControlUI* c : {static_cast<CControlUI*>(m_pFolder), static_cast<CControlUI*>(m_pCheck)}) {
+    if (!c->IsVisible()) continue;
+    RECT pos = c->GetPos();
+    int h = pos.bottom - pos.top;
+    int top = rc.top + (rc.bottom - rc.top - h) / 2;
+    c->SetPos(RECT{pos.left, top, pos.right, top + h}, false);
+  }
+  return needed;
+}
+
 void CTreeNodeUI::SetFolderAttr(std::string list) { m_pFolder->ApplyAttributeList(list); }
 
 void CTreeNodeUI::SetCheckBoxAttr(std::string list) { m_pCheck->ApplyAttributeList(list); }

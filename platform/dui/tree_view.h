@@ -70,6 +70,10 @@ class CTreeNodeUI : public CListContainerElementUI {
   // Visible when every ancestor is expanded.
   bool IsShownInTree() const;
 
+ protected:
+  // The folder and check box sit vertically centred in the row.
+  SIZE LayoutChildren(RECT rc) override;
+
  private:
   friend class CTreeViewUI;
   void SetTreeView(CTreeViewUI* tree);
