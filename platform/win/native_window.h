@@ -41,6 +41,7 @@ struct NativeWindow {
   int geometryRetries = 0;
 
   bool visible = false;
+  bool hiddenByOwner = false;  // taken off the screen while its owner is minimised
   bool iconic = false;
   bool zoomed = false;
   bool topmost = false;
@@ -95,6 +96,11 @@ void RestackAbove(NativeWindow* w);
 // A timestamp of the X server, for focus requests that must not be refused as stale.
 guint32 ServerTime(NativeWindow* w);
 bool HasWindowManager();
+
+// An owner's minimise hides the windows it owns (WM_SHOWWINDOW 0, SW_PARENTCLOSING)
+// and its restore shows them again (WM_SHOWWINDOW 1, SW_PARENTOPENING), as on Win32.
+void HideOwnedWindows(NativeWindow* owner);
+void ShowOwnedWindows(NativeWindow* owner);
 
 // Called by DestroyWindow.
 void DropHotKeys(HWND hwnd);

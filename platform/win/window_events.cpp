@@ -392,6 +392,12 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* ev, gpointer data) {
   const bool iconic = (ev->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
   if (iconic == w->iconic) return FALSE;  // our own request
   w->iconic = iconic;
+  if (iconic) {
+    HideOwnedWindows(w);
+  } else {
+    ShowOwnedWindows(w);
+  }
+  if (w->destroyed) return FALSE;
   const int width = w->rect.right - w->rect.left;
   const int height = w->rect.bottom - w->rect.top;
   Send(w, WM_SIZE, iconic ? SIZE_MINIMIZED : (w->zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED),

@@ -75,6 +75,8 @@ void Minimize(NativeWindow* w, bool wasVisible) {
     return;
   }
   w->iconic = true;
+  HideOwnedWindows(w);
+  if (w->destroyed) return;
   if (HasWindowManager()) {
     gtk_window_iconify(GTK_WINDOW(w->toplevel));
     if (!gtk_widget_get_visible(w->toplevel)) gtk_widget_show(w->toplevel);
@@ -90,6 +92,7 @@ void LeaveIconic(NativeWindow* w) {
   w->iconic = false;
   if (HasWindowManager()) gtk_window_deiconify(GTK_WINDOW(w->toplevel));
   SendSize(w);
+  if (!w->destroyed) ShowOwnedWindows(w);
 }
 
 void Maximize(NativeWindow* w) {
@@ -218,6 +221,30 @@ void RaiseOwned(NativeWindow* owner, int depth) {
 
 }  // namespace
 
+void HideOwnedWindows(NativeWindow* owner) {
+  for (NativeWindow* o : AllWindows()) {
+    if (o->parent != owner->hwnd || o->child || !o->visible) continue;
+    o->hiddenByOwner = true;
+    o->visible = false;
+    Send(o, WM_SHOWWINDOW, 0, SW_PARENTCLOSING);
+    if (o->destroyed) continue;
+    gtk_widget_hide(o->toplevel);
+    HideOwnedWindows(o);
+  }
+}
+
+void ShowOwnedWindows(NativeWindow* owner) {
+  for (NativeWindow* o : AllWindows()) {
+    if (o->parent != owner->hwnd || o->child || !o->hiddenByOwner) continue;
+    o->hiddenByOwner = false;
+    o->visible = true;
+    Send(o, WM_SHOWWINDOW, 1, SW_PARENTOPENING);
+    if (o->destroyed) continue;
+    MapToplevel(o, false);
+    ShowOwnedWindows(o);
+  }
+}
+
 void RestackAbove(NativeWindow* w) {
   if (w) RaiseOwned(w, 0);
   for (NativeWindow* t : AllWindows()) {
@@ -235,6 +262,7 @@ bool ShowWindow(HWND hwnd, int cmdShow) {
   NativeWindow* w = Find(hwnd);
   if (!w) return false;
   const bool wasVisible = w->visible;
+  w->hiddenByOwner = false;  // the program decides from here
   if (w->child) {
     const bool show = cmdShow != SW_HIDE;
     detail::SetVisibleFlag(w, show);

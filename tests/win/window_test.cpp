@@ -213,6 +213,36 @@ TEST_F(GuiTest, OwnedWindowsStayAboveTheirOwner) {
   EXPECT_TRUE(WaitFor([&] { return IsAbove(nested, popup) && IsAbove(popup, owner) && IsAbove(owner, other); }));
 }
 
+TEST_F(GuiTest, MinimisingTheOwnerHidesItsPopupsUntilRestored) {
+  Recorder& ro = Rec();
+  Recorder& rp = Rec();
+  HWND owner = Create(ro, 100, 100, 400, 300, WS_OVERLAPPEDWINDOW);
+  HWND popup = Create(rp, 110, 110, 100, 50, WS_POPUP, "", "shadow", owner);
+  ASSERT_TRUE(ShowAndWait(owner));
+  ASSERT_TRUE(ShowAndWait(popup));
+  rp.seen.clear();
+
+  ShowWindow(owner, SW_MINIMIZE);
+  EXPECT_FALSE(IsWindowVisible(popup));
+  ASSERT_NE(rp.Last(WM_SHOWWINDOW), nullptr);
+  EXPECT_EQ(rp.Last(WM_SHOWWINDOW)->wParam, 0u);
+  EXPECT_EQ(rp.Last(WM_SHOWWINDOW)->lParam, SW_PARENTCLOSING);
+  EXPECT_TRUE(WaitFor([&] { return !XGeometryOf(popup).mapped && !XGeometryOf(owner).mapped; }));
+
+  ShowWindow(owner, SW_RESTORE);
+  EXPECT_TRUE(IsWindowVisible(popup));
+  EXPECT_EQ(rp.Last(WM_SHOWWINDOW)->lParam, SW_PARENTOPENING);
+  EXPECT_TRUE(WaitFor([&] { return XGeometryIs(popup, 110, 110, 100, 50) && IsAbove(popup, owner); }));
+
+  // A popup the program hid itself stays hidden across the owner's minimise.
+  ShowWindow(popup, SW_HIDE);
+  ShowWindow(owner, SW_MINIMIZE);
+  ShowWindow(owner, SW_RESTORE);
+  PumpFor(100);
+  EXPECT_FALSE(IsWindowVisible(popup));
+  EXPECT_FALSE(XGeometryOf(popup).mapped);
+}
+
 TEST_F(GuiTest, PaintGetsACairoContextAndReachesTheScreen) {
   Recorder& r = Rec();
   double clipW = 0;
