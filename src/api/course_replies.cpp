@@ -43,6 +43,17 @@ constexpr StringField<LessonInfo> kLessonFields[] = {
     {"finished_time", &LessonInfo::finished_time}};
 
 // Each reader returns false at the first element that is not an object.
+template <typename Record, size_t N>
+bool ReadObjects(const Value* array, const StringField<Record> (&fields)[N], std::vector<Record>& out) {
+  if (array == nullptr) return true;
+  out.reserve(array->Size());
+  for (const auto& e : array->GetArray()) {
+    if (!e.IsObject()) return false;
+    ReadStrings(e, fields, out.emplace_back());
+  }
+  return true;
+}
+
 bool ReadHandouts(const Value& array, std::vector<HandoutInfo>& out) {
   out.clear();
   out.reserve(array.Size());
@@ -176,21 +187,16 @@ bool MyCourseList(std::string reply, ClassDetail& detail) {
   }
   if (env.data == nullptr) return true;
   const Value& d = *env.data;
-  const Value* teachers = Member(d, "teachers");
-  const Value* lessons = Member(d, "lessons");
-  if (!ObjectsOnly(teachers) || !ObjectsOnly(lessons)) {
+  // Read into fresh lists first, so a reply holding a non-object leaves the detail as it was.
+  std::vector<TeacherInfo> teachers;
+  std::vector<LessonInfo> lessons;
+  if (!ReadObjects(ArrayMember(d, "teachers"), kTeacherFields, teachers) ||
+      !ReadObjects(ArrayMember(d, "lessons"), kLessonFields, lessons)) {
     LogError("ParseMyCourseList ParseInsitu false");
     return false;
   }
-  if (teachers != nullptr && teachers->IsArray()) {
-    detail.teachers.clear();
-    for (const auto& e : teachers->GetArray()) ReadStrings(e, kTeacherFields, detail.teachers.emplace_back());
-  }
-  if (lessons != nullptr && lessons->IsArray()) {
-    detail.lessons.clear();
-    detail.lessons.reserve(lessons->Size());
-    for (const auto& e : lessons->GetArray()) ReadStrings(e, kLessonFields, detail.lessons.emplace_back());
-  }
+  if (ArrayMember(d, "teachers") != nullptr) detail.teachers = std::move(teachers);
+  if (ArrayMember(d, "lessons") != nullptr) detail.lessons = std::move(lessons);
   if (const Value* v = Member(d, "lessonIndex"); v != nullptr && v->IsInt()) detail.lessonIndex = v->GetInt();
   if (const Value* v = Member(d, "hasOld"); v != nullptr && v->IsBool()) detail.hasOld = v->GetBool();
   if (const Value* v = Member(d, "isTwoTeacher"); v != nullptr && v->IsBool()) detail.isTwoTeacher = v->GetBool();
