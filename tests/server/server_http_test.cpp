@@ -196,6 +196,16 @@ TEST_F(DemoServerHttpTest, AvatarNamesCannotLeaveTheirFolder) {
   }
 }
 
+TEST(DemoServerAdminTest, AdminApiNeedsTheSwitch) {
+  DemoServer server({"--no-admin"});
+  ASSERT_TRUE(server.Start());
+  for (const char* path : {"/admin/code?mobile=13800138000", "/admin/fault?prefix=/api&kind=500&count=1"}) {
+    const Reply r = Fetch(server, "GET", path);
+    EXPECT_EQ(r.status, 404) << path;
+  }
+  EXPECT_EQ(Fetch(server, "POST", "/api/login", "username=a&password=b").status, 200);
+}
+
 TEST_F(DemoServerHttpTest, WebPagesAreServedAtTheRoot) {
   const auto page = std::filesystem::path(QALM_SOURCE_DIR) / "server/web/Tiku/index/index.html";
   if (!std::filesystem::exists(page)) GTEST_SKIP() << "no question bank page";

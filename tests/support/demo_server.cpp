@@ -53,8 +53,13 @@ bool DemoServer::Start() {
   dataDir_ = tmpl;
 
   const std::string exe = std::string(QALM_BINARY_DIR) + "/server/qalm-demo-server";
-  std::vector<std::string> args = {exe, "--data", dataDir_, "--assets", AssetsDir(), "--port", "0", "--admin"};
-  args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
+  std::vector<std::string> args = {exe, "--data", dataDir_, "--assets", AssetsDir(), "--port", "0"};
+  bool admin = true;
+  for (const auto& a : extraArgs_) {
+    if (a == "--no-admin") admin = false;
+    else args.push_back(a);
+  }
+  if (admin) args.push_back("--admin");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -6,7 +6,8 @@
 #include <sys/types.h>
 #include <vector>
 
-// Used from the test's thread only.
+// Used from the test's thread only. extraArgs go to the server's command line, except
+// "--no-admin", which leaves out the admin API that is otherwise on.
 class DemoServer {
  public:
   explicit DemoServer(std::vector<std::string> extraArgs = {});
