@@ -1,10 +1,12 @@
 // The client's requests and parsers against the demo school on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "api/account_replies.h"
 #include "api/course_replies.h"
@@ -163,6 +165,18 @@ TEST_F(DemoSchoolTest, PlayAuthAndPlayUri) {
   EXPECT_EQ(static_cast<int64_t>(bytes.size()), size);
   int64_t none = 0;
   EXPECT_EQ(ParseGetVideoInfo("", none), "");
+}
+
+TEST_F(DemoSchoolTest, TransfersRunInParallel) {
+  std::atomic<int> good{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&good] {
+      for (int i = 0; i < 8; ++i) good += ParseGetPalyVideoCode(kVid).empty() ? 0 : 1;
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(good, 32);
 }
 
 TEST_F(DemoSchoolTest, LearningProgressReachesTheNextClassReply) {
