@@ -237,6 +237,8 @@ void CContainerUI::SetPos(RECT rc, bool needInvalidate) {
     if (vBarWas == vBarIs && hBarWas == hBarIs && oldPos.cx == m_szScrollPos.cx && oldPos.cy == m_szScrollPos.cy)
       break;
   }
+  // A bar shown or hidden above marked this container stale; its layout is done.
+  m_bUpdateNeeded = false;
   if (needInvalidate) Invalidate();
 }
 
