@@ -191,6 +191,14 @@ TEST_F(GuiTest, TopmostStaysAboveActivatedWindowsUntilDropped) {
   EXPECT_FALSE(IsTopmost(a));
   SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   EXPECT_TRUE(WaitFor([&] { return IsAbove(b, a); }));
+
+  // Topmost from creation on.
+  Recorder& rc = Rec();
+  HWND c = Create(rc, 120, 120, 50, 50, WS_POPUP, "", "top", nullptr, WS_EX_TOPMOST);
+  ASSERT_TRUE(ShowAndWait(c));
+  EXPECT_TRUE(IsTopmost(c));
+  SetForegroundWindow(a);
+  EXPECT_TRUE(WaitFor([&] { return IsAbove(a, b) && IsAbove(c, a); }));
 }
 
 TEST_F(GuiTest, OwnedWindowsStayAboveTheirOwner) {
