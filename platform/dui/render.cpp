@@ -96,16 +96,19 @@ void DrawRoundRect(cairo_t* cr, const RECT& rc, int size, int ellipseW, int elli
 
 namespace {
 
-// Paints the source rectangle s of the surface into destination d, stretched.
+// Paints the source rectangle s of the surface into destination d, stretched. Sampling
+// stays inside s (a sub-surface with padded edges), so neighbouring patches of a
+// nine-patch picture never bleed into each other.
 void Blit(cairo_t* cr, cairo_surface_t* surface, double dx, double dy, double dw, double dh, double sx, double sy,
           double sw, double sh, double alpha) {
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+  cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
   cairo_save(cr);
   cairo_rectangle(cr, dx, dy, dw, dh);
   cairo_clip(cr);
   cairo_translate(cr, dx, dy);
   cairo_scale(cr, dw / sw, dh / sh);
-  cairo_set_source_surface(cr, surface, -sx, -sy);
+  cairo_set_source_surface(cr, part, 0, 0);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
   if (alpha >= 1.0)
@@ -113,6 +116,7 @@ void Blit(cairo_t* cr, cairo_surface_t* surface, double dx, double dy, double dw
   else
     cairo_paint_with_alpha(cr, alpha);
   cairo_restore(cr);
+  cairo_surface_destroy(part);
 }
 
 }  // namespace
