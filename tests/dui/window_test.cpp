@@ -176,6 +176,20 @@ TEST_F(WindowTest, SizeBoxEdgesResizeAndTheCaptionDrags) {
   for (const auto& c : cases)
     EXPECT_EQ(dlg.SendMessage(win::WM_NCHITTEST, 0, win::MAKELPARAM(c.x, c.y)), c.hit) << c.x << "," << c.y;
   win::DestroyWindow(dlg.GetHWND());
+
+  // mininfo and maxinfo bound every size the window takes.
+  TestDlg bounded(R"(<Window size="200,150" mininfo="150,100" maxinfo="300,250"><Control/></Window>)");
+  Open(bounded, 800, 300);
+  RECT rc{};
+  win::MoveWindow(bounded.GetHWND(), 800, 300, 50, 40);
+  win::GetClientRect(bounded.GetHWND(), &rc);
+  EXPECT_EQ(rc.right, 150);
+  EXPECT_EQ(rc.bottom, 100);
+  win::MoveWindow(bounded.GetHWND(), 800, 300, 900, 900);
+  win::GetClientRect(bounded.GetHWND(), &rc);
+  EXPECT_EQ(rc.right, 300);
+  EXPECT_EQ(rc.bottom, 250);
+  win::DestroyWindow(bounded.GetHWND());
 }
 
 TEST_F(WindowTest, ShowModalReturnsTheCodeGivenToClose) {
