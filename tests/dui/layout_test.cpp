@@ -207,5 +207,65 @@ TEST_F(ScrollList, HitTestingFollowsTheScrolledRows) {
   EXPECT_EQ(pm_.FindControl(POINT{500, 45}), nullptr);
 }
 
+// A row that counts its own layouts.
+class CountingRowLayout : public CVerticalLayoutUI {
+ public:
+  explicit CountingRowLayout(int* layouts) : layouts_(layouts) { SetFixedHeight(30); }
+
+ protected:
+  SIZE LayoutChildren(RECT rc) override {
+    ++*layouts_;
+    return CVerticalLayoutUI::LayoutChildren(rc);
+  }
+
+ private:
+  int* layouts_;
+};
+
+TEST(Layout, OneRowChangingLaysOutOnlyThatRow) {
+  CPaintManagerUI pm;
+  pm.SetInitSize(SIZE{200, 300});
+  auto list = std::make_unique<CVerticalLayoutUI>();
+  auto* raw = list.get();
+  int layouts = 0;
+  std::vector<CountingRowLayout*> rows;
+  for (int i = 0; i < 1000; ++i) {
+    auto* row = raw->AddNew<CountingRowLayout>(&layouts);
+    row->AddNew<CControlUI>()->SetText("row");
+    rows.push_back(row);
+  }
+  pm.AttachDialog(std::move(list));
+  pm.UpdateLayout();
+  EXPECT_EQ(layouts, 1000);
+  layouts = 0;
+  rows[500]->SetFixedHeight(60);
+  pm.UpdateLayout();
+  EXPECT_EQ(layouts, 1);  // the rows below only moved
+  EXPECT_EQ(rows[501]->GetPos().top, 501 * 30 + 30);
+  EXPECT_EQ(rows[501]->GetItemAt(0)->GetPos().top, 501 * 30 + 30);
+  layouts = 0;
+  pm.UpdateLayout();
+  EXPECT_EQ(layouts, 0);
+}
+
+TEST(Layout, HorizontalScrolling) {
+  CPaintManagerUI pm;
+  CDialogBuilder builder;
+  pm.AttachDialog(builder.Create(
+      R"(<Window size="100,40"><HorizontalLayout hscrollbar="true"><Control name="a" width="50"/><Control width="50"/><Control width="50"/><Control width="50"/><Control name="e" width="50"/></HorizontalLayout></Window>)",
+      nullptr, &pm));
+  pm.UpdateLayout();
+  auto* row = dynamic_cast<CContainerUI*>(pm.GetRoot());
+  EXPECT_EQ(row->GetScrollRange().cx, 150);
+  TEventUI wheel;
+  wheel.Type = UIEVENT_SCROLLWHEEL;
+  wheel.wParam = SB_LINEDOWN;
+  pm.FindControl("a")->DoEvent(wheel);
+  EXPECT_EQ(row->GetScrollPos().cx, row->GetScrollLineSize());
+  row->EnsureVisible(pm.FindControl("e"));
+  EXPECT_EQ(row->GetScrollPos().cx, 150);
+  EXPECT_EQ(pm.FindControl("e")->GetPos().right, 100);
+}
+
 }  // namespace
 }  // namespace dui
