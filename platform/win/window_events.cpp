@@ -12,8 +12,8 @@
 namespace win::detail {
 namespace {
 
-constexpr gint64 kGeometryGraceUs = 1000 * 1000;
-constexpr int kGeometryRetries = 3;
+constexpr gint64 kGeometryGraceUs = 2000 * 1000;
+constexpr int kGeometryRetries = 5;
 
 NativeWindow* Live(gpointer data) {
   auto* w = static_cast<NativeWindow*>(data);
