@@ -232,6 +232,10 @@ TEST_F(ControlsInput, TreeFolderCollapsesChildrenAndDoubleClickNotifies) {
   EXPECT_FALSE(rawRoot->IsExpanded());
   EXPECT_FALSE(tree->GetItemAt(2)->IsVisible());
 
+  GdkPixbuf* shot = guitest::Grab(wnd_->GetHWND());
+  guitest::SavePng(shot, "controls");
+  if (shot) g_object_unref(shot);
+
   win::POINT title = wnd_->PointIn("exam", rawRoot->GetWidth() - 30, 13);
   guitest::DoubleClick(title.x, title.y);
   EXPECT_TRUE(WaitFor([&] { return wnd_->Count("treeitemdbclick:exam") == 1; }));

@@ -144,6 +144,20 @@ TEST_F(TipTest, TipSitsCentredAt553AndClosesAfterOneSecond) {
   EXPECT_GT(CountPixels(shot, win::RECT{20, 4, 124, 28}, [](unsigned p) { return Near(p, 0xFFFFFF, 60); }), 25);
   g_object_unref(shot);
 
+  // Every glyph of the tip's text exists in the tip's font.
+  {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 10, 10);
+    cairo_t* cr = cairo_create(surface);
+    dui::FontInfo font;
+    font.family = "WenQuanYi Micro Hei";
+    font.size = 13;
+    PangoLayout* layout = dui::CreateTextLayout(cr, font, "文件不存在", 144, dui::DT_SINGLELINE);
+    EXPECT_EQ(pango_layout_get_unknown_glyphs_count(layout), 0);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
+
   ASSERT_TRUE(WaitFor([&] { return !win::IsWindow(tip); }, 3000ms));
   auto lived = std::chrono::steady_clock::now() - start;
   EXPECT_GE(lived, 950ms);
