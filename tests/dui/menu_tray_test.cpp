@@ -58,7 +58,8 @@ class MenuTray : public ::testing::Test {
 
 TEST_F(MenuTray, MenuSizesItselfOpensLeftAndAboveThePointAndPostsTheChosenName) {
   win::POINT at{700, 600};
-  dui::CMenuWnd* menu = dui::CMenuWnd::CreateMenu(owner_->GetHWND(), kMenu, at,
+  // The program's own menu skin.
+  dui::CMenuWnd* menu = dui::CMenuWnd::CreateMenu(owner_->GetHWND(), "menu.xml", at,
                                                   dui::eMenuAlignment_Left | dui::eMenuAlignment_Top, kMenuMessage);
   ASSERT_NE(menu, nullptr);
   guitest::Settle(std::chrono::milliseconds(150));
@@ -67,7 +68,10 @@ TEST_F(MenuTray, MenuSizesItselfOpensLeftAndAboveThePointAndPostsTheChosenName) 
   EXPECT_EQ(rc.right, at.x);
   EXPECT_EQ(rc.bottom, at.y);
   EXPECT_EQ(rc.bottom - rc.top, 2 * 32 + 8);  // two rows and the inset
-  EXPECT_GT(rc.right - rc.left, 80);
+  EXPECT_EQ(rc.right - rc.left, 150);
+  GdkPixbuf* shot = guitest::Grab(menu->GetHWND());
+  guitest::SavePng(shot, "menu");
+  if (shot) g_object_unref(shot);
 
   // The second row ("exit").
   guitest::Click(rc.left + 40, rc.top + 4 + 32 + 16);
