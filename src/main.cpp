@@ -1,23 +1,16 @@
-// Entry point of the client: decides the process kind, starts the day's log and
-// installs the crash handler.
-#include <ctime>
+// Entry point of the client: process kind, day log, single instance and crash handler.
 #include <string>
 #include <vector>
 
-#include "shell/folders.h"
 #include "shell/log.h"
 #include "shell/process.h"
+#include "shell/startup.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
-  const ProcessType kind = GetProcessType(args);
-  const std::string logDir = GetLogDir();
-  EnsureFolderTree(logDir.substr(0, logDir.size() - 1));
-  if (kind == ProcessType::Other) return 0;
-  StartProcessLog(logDir, kind == ProcessType::Browser ? "browserlog" : "renderlog", std::time(nullptr));
-  RouteDiagnosticsToLog();
-  if (kind == ProcessType::Renderer) return 0;
-  LogNormal("*************_tWinMain start*************");
+  ProcessType kind = ProcessType::Browser;
+  if (!InitProcess(args, kind)) return 0;
+  if (kind != ProcessType::Browser) return 0;
   InstallCrashDumpFilter();
   LogNormal("*************_tWinMain end*************");
   return 0;
