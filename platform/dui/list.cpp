@@ -238,7 +238,8 @@ void CListUI::OnRowEvent(IListItemUI* row, TEventUI& event) {
   switch (event.Type) {
     case UIEVENT_BUTTONDOWN:
       if (m_pManager) m_pManager->SendNotify(row->AsControl(), kNotifyItemClick);
-      SelectItem(row->GetIndex(), true);
+      // The receiver may have removed the row (it stays alive until the message ends).
+      if (row->GetOwner() == this) SelectItem(row->GetIndex(), true);
       return;
     case UIEVENT_DBLCLICK:
       OnRowDoubleClick(row);
