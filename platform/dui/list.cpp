@@ -20,8 +20,6 @@ IListItemUI* CListBodyUI::RowAt(POINT pt) const {
   return nullptr;
 }
 
-void CListBodyUI::SetPos(RECT rc, bool needInvalidate) { CVerticalLayoutUI::SetPos(rc, needInvalidate); }
-
 // ---- CListUI -------------------------------------------------------------------------
 
 CListUI::CListUI() {

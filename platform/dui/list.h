@@ -23,10 +23,10 @@ class CListBodyUI : public CVerticalLayoutUI {
  public:
   explicit CListBodyUI(CListUI* owner) : m_pOwnerList(owner) {}
   std::string_view GetClass() const override;
+  CListUI* GetOwnerList() const { return m_pOwnerList; }
   void MarkForLayout() { m_bUpdateNeeded = true; }
   // The visible row under a client point, or null.
   IListItemUI* RowAt(POINT pt) const;
-  void SetPos(RECT rc, bool needInvalidate = true) override;
 
  private:
   CListUI* m_pOwnerList;

@@ -76,23 +76,20 @@ CTreeNodeUI::~CTreeNodeUI() = default;
 std::string_view CTreeNodeUI::GetClass() const { return "TreeNode"; }
 
 const AttributeTable& CTreeNodeUI::StaticAttributes() {
-  auto list = [](void (CTreeNodeUI::*set)(std::string), const char* what) {
-    return [set, what](CControlUI& c, std::string_view v, std::string* error) {
+  // The folder and check box take an attribute list of their own.
+  auto list = [](bool folder) {
+    return [folder](CControlUI& c, std::string_view v, std::string* error) {
       auto& node = static_cast<CTreeNodeUI&>(c);
-      CControlUI* target = std::string_view(what) == "folder" ? static_cast<CControlUI*>(node.m_pFolder)
-                                                              : static_cast<CControlUI*>(node.m_pCheck);
-      if (!target->ApplyAttributeList(v)) {
-        if (error) *error = std::string("the ") + what + " button refused part of the list";
-        return false;
-      }
-      (void)set;
-      return true;
+      CControlUI* target = folder ? static_cast<CControlUI*>(node.m_pFolder) : static_cast<CControlUI*>(node.m_pCheck);
+      if (target->ApplyAttributeList(v)) return true;
+      if (error) *error = folder ? "the folder button refused part of the list" : "the check box refused part of the list";
+      return false;
     };
   };
   static const AttributeTable table =
       AttributeTable::Derive(CListContainerElementUI::StaticAttributes())
-          .AddRaw("folderattr", list(&CTreeNodeUI::SetFolderAttr, "folder"))
-          .AddRaw("checkboxattr", list(&CTreeNodeUI::SetCheckBoxAttr, "check"))
+          .AddRaw("folderattr", list(true))
+          .AddRaw("checkboxattr", list(false))
           .Add("visiblefolderbtn", &ParseBool, &CTreeNodeUI::SetVisibleFolderBtn)
           .Add("visiblecheckbtn", &ParseBool, &CTreeNodeUI::SetVisibleCheckBtn)
           .Add("expand", &ParseBool, &CTreeNodeUI::SetExpand)
@@ -113,10 +110,6 @@ SIZE CTreeNodeUI::LayoutChildren(RECT rc) {
   }
   return needed;
 }
-
-void CTreeNodeUI::SetFolderAttr(std::string list) { m_pFolder->ApplyAttributeList(list); }
-
-void CTreeNodeUI::SetCheckBoxAttr(std::string list) { m_pCheck->ApplyAttributeList(list); }
 
 bool CTreeNodeUI::Add(std::unique_ptr<CControlUI> control) {
   if (dynamic_cast<CTreeNodeUI*>(control.get())) {

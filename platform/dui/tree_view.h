@@ -78,8 +78,6 @@ class CTreeNodeUI : public CListContainerElementUI {
   friend class CTreeViewUI;
   void SetTreeView(CTreeViewUI* tree);
   void SetParentNode(CTreeNodeUI* parent, int level);
-  void SetFolderAttr(std::string list);
-  void SetCheckBoxAttr(std::string list);
   void UpdateIndent();
   void ApplySubtreeVisibility();
 

@@ -11,6 +11,7 @@
 #include "dui/edit.h"
 #include "dui/list.h"
 #include "dui/option.h"
+#include "dui/scroll_bar.h"
 #include "dui/slider.h"
 #include "dui/tree_view.h"
 #include "gui_input.h"
@@ -199,6 +200,24 @@ TEST_F(ControlsInput, ListRowsClickSelectActivateAndFollowKeys) {
   // The wheel over the rows scrolls the list body.
   guitest::Wheel(p.x, p.y, 3);
   EXPECT_TRUE(WaitFor([&] { return list->GetList()->GetScrollPos().cy > 0; }));
+
+  // Dragging the bar's thumb scrolls the body; the wheel over the bar scrolls it too.
+  auto* bar = dynamic_cast<dui::CScrollBarUI*>(list->GetList()->GetVerticalScrollBar());
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->IsVisible());
+  int before = list->GetList()->GetScrollPos().cy;
+  win::RECT thumb = bar->GetThumbRect();
+  win::POINT grip{(thumb.left + thumb.right) / 2, thumb.top + 4};
+  win::ClientToScreen(wnd_->GetHWND(), &grip);
+  guitest::MoveMouse(grip.x, grip.y);
+  guitest::PressButton(1);
+  guitest::MoveMouse(grip.x, grip.y + 30);
+  guitest::ReleaseButton(1);
+  ASSERT_TRUE(WaitFor([&] { return list->GetList()->GetScrollPos().cy > before; }));
+  EXPECT_EQ(bar->GetScrollPos(), list->GetList()->GetScrollPos().cy);
+  before = list->GetList()->GetScrollPos().cy;
+  guitest::Wheel(grip.x, grip.y + 30, 1);
+  EXPECT_TRUE(WaitFor([&] { return list->GetList()->GetScrollPos().cy > before; }));
 }
 
 TEST_F(ControlsInput, TreeFolderCollapsesChildrenAndDoubleClickNotifies) {
