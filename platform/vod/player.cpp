@@ -6,6 +6,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <future>
 
 #include "vod/service.h"
 #include "win/diag.h"
@@ -334,15 +335,29 @@ void Player::DoPrepare() {
     urlSource = urlSource_;
     autoPlay = autoPlay_;
   }
-  std::string url;
-  if (vid) {
+  // The VOD service is asked while the player core starts: the two waits overlap.
+  struct Resolved {
+    bool ok = false;
     MediaInfo info;
     ErrorInfo error;
-    if (!ResolvePlayInfo(vidSource, info, error)) {
-      Fail(error.code, error.message);
+  };
+  std::future<Resolved> resolving;
+  if (vid) {
+    resolving = std::async(std::launch::async, [vidSource] {
+      Resolved r;
+      r.ok = ResolvePlayInfo(vidSource, r.info, r.error);
+      return r;
+    });
+  }
+  bool started = EnsureHandle();
+  std::string url;
+  if (vid) {
+    Resolved r = resolving.get();
+    if (!r.ok) {
+      Fail(r.error.code, r.error.message);
       return;
     }
-    url = info.tracks.front().url;
+    url = r.info.tracks.front().url;
   } else {
     url = urlSource.url();
   }
@@ -350,7 +365,7 @@ void Player::DoPrepare() {
     Fail(kErrorInvalidArgument, "no media source");
     return;
   }
-  if (!EnsureHandle()) {
+  if (!started) {
     Fail(kErrorPlayback, "the player back end could not start");
     return;
   }
