@@ -196,6 +196,7 @@ void CPaintManagerUI::FlushDelayedCleanup() {
 
 void CPaintManagerUI::SetFocus(CControlUI* control) {
   if (control == m_pFocus) return;
+  auto alive = m_alive;  // a receiver may destroy the window and this manager
   if (control && (!control->IsVisible() || !control->IsEnabled() || control->GetManager() != this)) return;
   if (CControlUI* old = m_pFocus) {
     m_pFocus = nullptr;
@@ -205,6 +206,7 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     event.dwTimestamp = NowMs();
     old->DoEvent(event);
     SendNotify(old, kNotifyKillFocus);
+    if (!*alive) return;
   }
   if (control && control->GetManager() == this) {
     m_pFocus = control;
@@ -213,7 +215,7 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     event.pSender = control;
     event.dwTimestamp = NowMs();
     control->DoEvent(event);
-    if (m_pFocus == control) SendNotify(control, kNotifySetFocus);
+    if (*alive && m_pFocus == control) SendNotify(control, kNotifySetFocus);
   }
 }
 
@@ -284,8 +286,9 @@ bool CPaintManagerUI::HandleTimer(win::UINT_PTR id) {
     event.pSender = control;
     event.ptMouse = m_ptLastMousePos;
     event.dwTimestamp = NowMs();
+    auto alive = m_alive;
     control->DoEvent(event);
-    if (m_pEventHover == control && !control->GetToolTip().empty()) ShowToolTip(control);
+    if (*alive && m_pEventHover == control && !control->GetToolTip().empty()) ShowToolTip(control);
     return true;
   }
   for (const auto& t : m_timers) {
@@ -346,7 +349,9 @@ void CPaintManagerUI::UpdateLayout() {
   m_pRoot->SetPos(rc, false);
   if (m_bFirstLayout) {
     m_bFirstLayout = false;
+    auto alive = m_alive;
     SendNotify(m_pRoot.get(), kNotifyWindowInit);
+    if (!*alive) return;
     // The window may have changed its controls on "windowinit".
     if (m_pRoot && (m_bUpdateNeeded || m_pRoot->IsUpdateNeeded())) {
       m_bUpdateNeeded = false;
@@ -378,9 +383,12 @@ void CPaintManagerUI::SendNotify(TNotifyUI& msg) {
   msg.ptMouse = m_ptLastMousePos;
   // Removal of the sender during a notification is deferred to the end of the message.
   ++m_nDispatchDepth;
+  auto alive = m_alive;          // a receiver may destroy the window and this manager
   auto notifiers = m_notifiers;  // a receiver may add or remove notifiers
-  for (INotifyUI* n : notifiers)
+  for (INotifyUI* n : notifiers) {
     if (std::find(m_notifiers.begin(), m_notifiers.end(), n) != m_notifiers.end()) n->Notify(msg);
+    if (!*alive) return;
+  }
   if (--m_nDispatchDepth == 0 && !m_delayedCleanup.empty()) ScheduleCleanup();
 }
 
@@ -413,6 +421,7 @@ void CPaintManagerUI::SendEvent(CControlUI* control, TEventUI& event) {
 }
 
 void CPaintManagerUI::HandleMouseMove(POINT pt, WPARAM keys) {
+  auto alive = m_alive;  // event handlers may destroy the window and this manager
   m_ptLastMousePos = pt;
   CControlUI* hit = FindControl(pt);
   if (hit != m_pEventHover) {
@@ -424,6 +433,7 @@ void CPaintManagerUI::HandleMouseMove(POINT pt, WPARAM keys) {
       leave.ptMouse = pt;
       leave.wKeyState = keys;
       SendEvent(old, leave);
+      if (!*alive) return;
     }
     // Leave handling may have removed controls: look again.
     hit = FindControl(pt);
@@ -434,6 +444,7 @@ void CPaintManagerUI::HandleMouseMove(POINT pt, WPARAM keys) {
       enter.ptMouse = pt;
       enter.wKeyState = keys;
       SendEvent(hit, enter);
+      if (!*alive) return;
     }
     StartHover(pt);
   } else if (!(m_toolTip && m_toolTip->IsShown())) {
@@ -517,8 +528,9 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       CControlUI* control = FindControl(pt);
       if (!control || !control->IsEnabled()) return false;
       m_pEventClick = control;
+      auto alive = m_alive;
       control->SetFocus();
-      if (!m_pEventClick) return true;  // focus handling removed it
+      if (!*alive || !m_pEventClick) return true;  // focus handling closed the window or removed it
       if (m_hWndPaint) win::SetCapture(m_hWndPaint);
       TEventUI event;
       event.Type = uMsg == win::WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK;
@@ -548,8 +560,9 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       CControlUI* control = FindControl(pt);
       if (!control || !control->IsEnabled()) return false;
       m_pEventRClick = control;
+      auto alive = m_alive;
       control->SetFocus();
-      if (!m_pEventRClick) return true;
+      if (!*alive || !m_pEventRClick) return true;
       TEventUI event;
       event.Type = UIEVENT_RBUTTONDOWN;
       event.ptMouse = pt;
@@ -579,6 +592,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       int delta = win::GET_WHEEL_DELTA_WPARAM(wParam);
       if (delta == 0) return true;
       int notches = std::max(1, std::abs(delta) / win::WHEEL_DELTA);
+      auto alive = m_alive;
       for (int i = 0; i < notches; ++i) {
         // Each step may scroll controls away: hit-test afresh.
         control = FindControl(pt);
@@ -590,6 +604,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         event.lParam = delta;
         event.wKeyState = win::LOWORD(wParam);
         SendEvent(control, event);
+        if (!*alive) return true;
       }
       // The content moved under the pointer: update the hot control.
       HandleMouseMove(pt, win::LOWORD(wParam));

@@ -78,6 +78,7 @@ class TestDlg : public WindowImplBase {
   }
   void Notify(TNotifyUI& msg) override {
     seen.push_back(msg.sType + ":" + (msg.pSender ? msg.pSender->GetName() : ""));
+    if (onNotify && onNotify(msg)) return;  // true: the window is gone
     WindowImplBase::Notify(msg);
   }
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
@@ -110,6 +111,7 @@ class TestDlg : public WindowImplBase {
   int ticks = 0;
   int paints = 0;
   std::function<void()> onTick;
+  std::function<bool(TNotifyUI&)> onNotify;
   std::vector<std::string> custom;
   bool* finalFlag = nullptr;
   bool deleteSelf = false;
@@ -159,6 +161,25 @@ TEST_F(WindowTest, RealPointerInputClicksAndShowsTheToolTip) {
   EXPECT_EQ(dlg.SendMessage(win::WM_NCHITTEST, 0, win::MAKELPARAM(150, 120)), win::HTCLIENT);
   EXPECT_EQ(dlg.SendMessage(win::WM_NCHITTEST, 0, win::MAKELPARAM(150, 250)), win::HTCLIENT);
   win::DestroyWindow(dlg.GetHWND());
+}
+
+TEST_F(WindowTest, AWindowDestroyedFromItsOwnClickGoesQuietly) {
+  auto* dlg = new TestDlg(kButtonSkin);
+  dlg->deleteSelf = true;
+  bool finalled = false;
+  dlg->finalFlag = &finalled;
+  Open(*dlg, 100, 400);
+  HWND hwnd = dlg->GetHWND();
+  dlg->onNotify = [hwnd](TNotifyUI& msg) {
+    if (msg.sType != kNotifyClick) return false;
+    win::DestroyWindow(hwnd);  // deletes the window object, its controls and the sender
+    return true;
+  };
+  XClick(140, 420);
+  ASSERT_TRUE(PumpUntil([&] { return finalled; }));
+  EXPECT_FALSE(win::IsWindow(hwnd));
+  XMove(10, 10);
+  PumpFor(50);
 }
 
 TEST_F(WindowTest, SizeBoxEdgesResizeAndTheCaptionDrags) {
