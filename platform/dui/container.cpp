@@ -243,7 +243,13 @@ void CContainerUI::SetPos(RECT rc, bool needInvalidate) {
 }
 
 void CContainerUI::Move(SIZE offset, bool needInvalidate) {
-  CControlUI::Move(offset, needInvalidate);
+  // Shifted in place: SetPos of a container that only moved comes back here.
+  if (needInvalidate) Invalidate();
+  m_rcItem.left += offset.cx;
+  m_rcItem.right += offset.cx;
+  m_rcItem.top += offset.cy;
+  m_rcItem.bottom += offset.cy;
+  if (needInvalidate) Invalidate();
   for (auto& item : m_items) item->Move(offset, false);
   if (m_pVerticalScrollBar) m_pVerticalScrollBar->Move(offset, false);
   if (m_pHorizontalScrollBar) m_pHorizontalScrollBar->Move(offset, false);

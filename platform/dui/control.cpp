@@ -130,12 +130,11 @@ void CControlUI::SetPos(RECT rc, bool needInvalidate) {
 }
 
 void CControlUI::Move(SIZE offset, bool needInvalidate) {
-  if (needInvalidate) Invalidate();
-  m_rcItem.left += offset.cx;
-  m_rcItem.right += offset.cx;
-  m_rcItem.top += offset.cy;
-  m_rcItem.bottom += offset.cy;
-  if (needInvalidate) Invalidate();
+  // Through SetPos, so a control that only overrides SetPos (to place a native child)
+  // follows scrolling too.
+  RECT rc{m_rcItem.left + offset.cx, m_rcItem.top + offset.cy, m_rcItem.right + offset.cx,
+          m_rcItem.bottom + offset.cy};
+  SetPos(rc, needInvalidate);
 }
 
 void CControlUI::SetPadding(RECT rc) {

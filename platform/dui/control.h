@@ -140,8 +140,9 @@ class CControlUI {
   // Places the control (client coordinates); a container lays its children out here.
   virtual void SetPos(RECT rc, bool needInvalidate = true);
   // Moves the control and its subtree by an offset without a new layout (scrolling, and
-  // a parent that only moved). A control hosting a native child (edit, browser, video)
-  // overrides both SetPos and Move to keep the child over its rectangle.
+  // a parent that only moved). For a plain control this is SetPos with the shifted
+  // rectangle, so a control hosting a native child (edit, browser, video) keeps the child
+  // over its rectangle by overriding SetPos alone.
   virtual void Move(SIZE offset, bool needInvalidate = true);
   int GetWidth() const { return m_rcItem.right - m_rcItem.left; }
   int GetHeight() const { return m_rcItem.bottom - m_rcItem.top; }

@@ -198,6 +198,32 @@ TEST_F(ScrollList, ScrollsByWheelAndClampsToTheRange) {
   EXPECT_EQ(list_->GetScrollPos().cy, 0);  // all fits: nothing to scroll
 }
 
+// Stands for a control with a native child: it follows its rectangle through SetPos.
+class NativeHostUI : public CControlUI {
+ public:
+  void SetPos(RECT rc, bool needInvalidate) override {
+    CControlUI::SetPos(rc, needInvalidate);
+    placedAt = rc;
+  }
+  RECT placedAt{};
+};
+
+TEST_F(ScrollList, ControlsOverridingSetPosFollowScrollingAndMovingParents) {
+  auto box = std::make_unique<CVerticalLayoutUI>();
+  box->SetFixedHeight(40);
+  NativeHostUI* host = box->AddNew<NativeHostUI>();
+  list_->AddAt(std::move(box), 2);
+  pm_.UpdateLayout();
+  EXPECT_EQ(host->placedAt.top, 60);
+  list_->SetScrollPos(SIZE{0, 25});
+  EXPECT_EQ(host->placedAt.top, 35);
+  // A row above grows: the box only moves, and the host follows.
+  pm_.FindControl("row0")->SetFixedHeight(50);
+  pm_.UpdateLayout();
+  EXPECT_EQ(host->placedAt.top, 55);
+  EXPECT_EQ(host->placedAt.bottom, 95);
+}
+
 TEST_F(ScrollList, HitTestingFollowsTheScrolledRows) {
   EXPECT_EQ(pm_.FindControl(POINT{10, 45}), pm_.FindControl("row1"));
   list_->SetScrollPos(SIZE{0, 30 * 100});
