@@ -35,6 +35,11 @@ class PlayerRecorder : public vod::PlayerListener {
     error = e;
     cv.notify_all();
   }
+  void OnEventWithText(vod::Player*, int code, const std::string&) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    textEvents.push_back(code);
+    cv.notify_all();
+  }
   void OnCurrentPositionUpdate(vod::Player*, int64_t ms) override {
     std::lock_guard<std::mutex> lock(mutex);
     positions.push_back({Clock::now(), ms});
@@ -55,6 +60,7 @@ class PlayerRecorder : public vod::PlayerListener {
   std::mutex mutex;
   std::condition_variable cv;
   std::vector<int> events;
+  std::vector<int> textEvents;
   int seekEnds = 0;
   std::optional<vod::ErrorInfo> error;
   std::vector<std::pair<Clock::time_point, int64_t>> positions;
@@ -213,6 +219,19 @@ TEST_F(PlayerTest, FailuresReachTheErrorListener) {
     std::lock_guard<std::mutex> lock(rec_.mutex);
     EXPECT_EQ(std::count(rec_.events.begin(), rec_.events.end(), vod::kEventPrepared), 0) << c.what;
   }
+}
+
+TEST_F(PlayerTest, SegmentsArrivingLateAreReportedAsBuffering) {
+  // Two seconds of media every three seconds: the cache runs dry.
+  Server().Admin("/admin/fault?prefix=/vod/media/" + kLesson3Min + "/seg_&kind=delay&count=1000&value=3000");
+  PlayOnline(kLesson3Min);
+  EXPECT_TRUE(rec_.WaitEvent(vod::kEventFirstFrame, 30000));
+  EXPECT_TRUE(rec_.WaitEvent(vod::kEventBufferingStart, 30000));
+  Server().Admin("/admin/clear");
+  EXPECT_TRUE(rec_.WaitEvent(vod::kEventBufferingEnd, 30000));
+  EXPECT_TRUE(rec_.Wait([&] {
+    return std::count(rec_.textEvents.begin(), rec_.textEvents.end(), vod::kTextEventPlaybackResumed) > 0;
+  }));
 }
 
 // Last: it stops the demo server and starts it again.
