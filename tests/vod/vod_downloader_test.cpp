@@ -12,6 +12,7 @@
 #include <map>
 #include <thread>
 
+#include "vod/segment_fetcher.h"
 #include "vod_test_env.h"
 
 extern char** environ;
@@ -176,6 +177,30 @@ TEST_F(DownloaderTest, DeleteRemovesTheItemsFilesButNothingElse) {
     EXPECT_EQ(left, std::vector<std::string>{"notes.txt"}) << (finish ? "finished" : "partial");
     Server().Admin("/admin/clear");
   }
+}
+
+TEST_F(DownloaderTest, APartialFileIsContinuedWithARangeRequest) {
+  TempDir dir;
+  std::string original = Server().AssetsDir() + "/media/" + kLesson1Min + "/seg_00003.ts";
+  std::ifstream in(original, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 5000u);
+  std::string path = dir.path() + "/seg_00003.ts";
+  std::ofstream(path + ".part", std::ios::binary) << bytes.substr(0, 3000);
+  std::vector<int64_t> deltas;
+  vod::SegmentFetcher fetcher(
+      Server().CaFile(), [] { return false; }, [&](int64_t d) { deltas.push_back(d); });
+  auto outcome = fetcher.Fetch(Server().BaseUrl() + "/vod/media/" + kLesson1Min + "/seg_00003.ts", path);
+  ASSERT_EQ(outcome.kind, vod::FetchOutcome::Ok) << outcome.message;
+  int64_t arrived = 0;
+  for (int64_t d : deltas) {
+    EXPECT_GT(d, 0) << "nothing is thrown away";
+    arrived += d;
+  }
+  EXPECT_EQ(arrived, static_cast<int64_t>(bytes.size()) - 3000) << "only the missing part is fetched";
+  std::ifstream out(path, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>()), bytes);
+  EXPECT_FALSE(fs::exists(path + ".part"));
 }
 
 TEST_F(DownloaderTest, RefusedSourcesReachTheErrorListener) {
