@@ -33,7 +33,7 @@ std::string CssColor(Color c) {
 }  // namespace
 
 CEditUI::CEditUI() {
-  m_bClickable = false;
+  m_bClickable = true;
   m_uTextStyle = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
 }
 
@@ -231,6 +231,12 @@ void CEditUI::DestroyNative() {
   if (m_css) g_object_unref(m_css);
   m_css = nullptr;
   m_bEntryShown = false;
+}
+
+bool CEditUI::Activate() {
+  if (!IsVisible() || !IsEnabled()) return false;
+  if (!IsFocused()) SetFocus();
+  return true;
 }
 
 void CEditUI::DoEvent(TEventUI& event) {

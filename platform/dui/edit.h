@@ -52,6 +52,8 @@ class CEditUI : public CLabelUI {
   static std::string FilterInsert(const std::string& current, const std::string& incoming, bool digitsOnly,
                                   int maxChar);
 
+  // Tab reaches an edit like any clickable control; activating it only focuses it.
+  bool Activate() override;
   void DoEvent(TEventUI& event) override;
   void SetPos(RECT rc, bool needInvalidate = true) override;
   void Move(SIZE offset, bool needInvalidate = true) override;

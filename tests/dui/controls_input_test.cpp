@@ -125,6 +125,14 @@ TEST_F(ControlsInput, EditTakesTypedTextAndReportsEachChange) {
   EXPECT_EQ(wnd_->Count("textchanged:edPlain"), 4);
   guitest::PressKey("Return");
   EXPECT_TRUE(WaitFor([&] { return wnd_->Count("return:edPlain") == 1; }));
+  // Tab moves on to the next field, which takes the keys.
+  guitest::PressKey("Tab");
+  auto* digits = wnd_->As<dui::CEditUI>("edDigits");
+  ASSERT_TRUE(WaitFor([&] { return digits->IsNativeShown(); }));
+  EXPECT_FALSE(ed->IsNativeShown());
+  guitest::TypeText("7");
+  EXPECT_TRUE(WaitFor([&] { return digits->GetText() == "7"; }));
+  EXPECT_EQ(ed->GetText(), "ab 中");
   // Setting text from the program is silent.
   ed->SetText("x");
   guitest::Settle(std::chrono::milliseconds(50));
