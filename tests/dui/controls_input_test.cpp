@@ -191,7 +191,13 @@ TEST_F(ControlsInput, ListRowsClickSelectActivateAndFollowKeys) {
     list->Add(std::move(row));
   }
   guitest::Settle(std::chrono::milliseconds(100));
+  // The row under the mouse is hot, and only that one.
+  win::POINT over = wnd_->CenterOf("row1");
+  guitest::MoveMouse(over.x, over.y);
+  auto* row1 = dynamic_cast<dui::IListItemUI*>(list->GetItemAt(1));
+  ASSERT_TRUE(WaitFor([&] { return row1->IsHotRow(); }));
   ClickOn("row2");
+  EXPECT_FALSE(row1->IsHotRow());
   ASSERT_TRUE(WaitFor([&] { return list->GetCurSel() == 2; }));
   EXPECT_EQ(wnd_->Count("itemclick:row2"), 1);
   EXPECT_EQ(wnd_->Count("itemselect:lst"), 1);
@@ -200,6 +206,13 @@ TEST_F(ControlsInput, ListRowsClickSelectActivateAndFollowKeys) {
 
   guitest::PressKey("Down");
   ASSERT_TRUE(WaitFor([&] { return list->GetCurSel() == 3; }));
+  GdkPixbuf* shot = guitest::Grab(wnd_->GetHWND());
+  guitest::SavePng(shot, "list");
+  ASSERT_NE(shot, nullptr);
+  // The selected row in its selected colour.
+  dui::RECT selected = list->GetItemAt(3)->GetPos();
+  EXPECT_EQ(guitest::PixelAt(shot, selected.right - 10, selected.top + 3), 0xFF854Du);
+  g_object_unref(shot);
 
   win::POINT p = wnd_->CenterOf("row3");
   guitest::DoubleClick(p.x, p.y);
