@@ -152,6 +152,12 @@ CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* parent, std::strin
   return parent && !name.empty() ? parent->FindControlByName(name) : nullptr;
 }
 
+void CPaintManagerUI::ReportMissingControl(std::string_view name, const CControlUI* found) const {
+  std::string text = "dui: skin fault: no control named '" + std::string(name) + "'";
+  if (found) text += " of the expected class (it is a " + std::string(found->GetClass()) + ")";
+  win::Diag(win::DiagLevel::Error, text);
+}
+
 void CPaintManagerUI::InitControl(CControlUI*) {}
 
 void CPaintManagerUI::ReapObjects(CControlUI* control) {

@@ -88,6 +88,15 @@ class CPaintManagerUI {
   CControlUI* FindControl(POINT pt) const;
   // Named descendant of parent (inside list or tree rows), or null.
   CControlUI* FindSubControlByName(CControlUI* parent, std::string_view name) const;
+  // For InitWindow: the named control as class T, or null with a logged skin fault
+  // (missing, or of another class), so a window never dereferences a missing control.
+  template <class T>
+  T* FindControlAs(std::string_view name) const {
+    CControlUI* control = FindControl(name);
+    T* typed = dynamic_cast<T*>(control);
+    if (!typed) ReportMissingControl(name, control);
+    return typed;
+  }
   // Called by controls when they join or leave the tree (pointers held here, timers).
   void InitControl(CControlUI* control);
   void ReapObjects(CControlUI* control);
@@ -146,6 +155,7 @@ class CPaintManagerUI {
   };
 
   void SendEvent(CControlUI* control, TEventUI& event);
+  void ReportMissingControl(std::string_view name, const CControlUI* found) const;
   void HandleMouseMove(POINT pt, WPARAM keys);
   void HandleMouseLeave();
   void StartHover(POINT pt);

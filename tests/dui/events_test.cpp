@@ -8,6 +8,7 @@
 #include "dui/container.h"
 #include "dui/dialog_builder.h"
 #include "dui/paint_manager.h"
+#include "win/diag.h"
 #include "win/window.h"
 
 namespace dui {
@@ -62,6 +63,19 @@ class Events : public ::testing::Test {
   CControlUI* a_ = nullptr;
   CControlUI* b_ = nullptr;
 };
+
+TEST_F(Events, TypedLookupsLogMissingControls) {
+  std::vector<std::string> lines;
+  win::SetDiagnosticSink([&](win::DiagLevel, std::string_view text) { lines.emplace_back(text); });
+  EXPECT_EQ(pm_.FindControlAs<CContainerUI>("vlList"), pm_.FindControl("vlList"));
+  EXPECT_EQ(pm_.FindControlAs<CControlUI>("btnA"), a_);
+  EXPECT_EQ(pm_.FindControlAs<CContainerUI>("btnA"), nullptr);
+  EXPECT_EQ(pm_.FindControlAs<CControlUI>("btnGone"), nullptr);
+  win::SetDiagnosticSink(nullptr);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("'btnA' of the expected class (it is a Control)"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("no control named 'btnGone'"), std::string::npos) << lines[1];
+}
 
 TEST_F(Events, WindowInitIsSentOnceAfterTheFirstLayout) {
   CPaintManagerUI pm;
