@@ -30,7 +30,12 @@ void CControlUI::SetName(std::string name) {
 }
 
 void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
-  if (m_pManager && m_pManager != manager) m_pManager->ReapObjects(this);
+  if (m_pManager && m_pManager != manager) {
+    m_pManager->ReapObjects(this);
+    // Leaving the window ends hover, press and focus without their events.
+    m_bFocused = false;
+    m_uButtonState &= ~(UISTATE_HOT | UISTATE_PUSHED | UISTATE_CAPTURED | UISTATE_FOCUSED);
+  }
   m_pManager = manager;
   m_pParent = parent;
   if (init && manager) {
