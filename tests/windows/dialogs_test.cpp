@@ -80,7 +80,9 @@ TEST(AboutDlgTest, ShowsTheVersionLineAndDropsTopmostAfter200ms) {
   win::PostMessage(hwnd, WM_DROP_TOPMOST_LATER);
   Settle(40ms);
   bool stillTopmost = win::IsTopmost(hwnd);
-  if (std::chrono::steady_clock::now() - posted < 150ms) EXPECT_TRUE(stillTopmost);  // a loaded machine may be late
+  if (std::chrono::steady_clock::now() - posted < 150ms) {
+    EXPECT_TRUE(stillTopmost);  // a loaded machine may be late
+  }
   EXPECT_TRUE(WaitFor([&] { return !win::IsTopmost(hwnd); }, 1500ms));
 
   GdkPixbuf* shot = guitest::Grab(hwnd);
