@@ -21,7 +21,7 @@ void EventReport(void* userData, const char* text) {
   LogNarrow(text ? text : "");
 }
 
-void SdkLog(void* userData, int level, const char* text) {
+void PlayerLog(void* userData, int level, const char* text) {
   (void)userData;
   (void)level;
   LogNarrow(text ? text : "");
@@ -76,7 +76,7 @@ void AlivcLivePlayer::Configure(bool logCreation) {
   LogNormal("设置ScalingMode");
   player_->SetScalingMode(vod::kScaleAspectFit);
   LogNormal("设置LogCallback");
-  vod::Player::SetLogCallback(&SdkLog, nullptr);
+  vod::Player::SetLogCallback(&PlayerLog, nullptr);
   LogNormal("设置LOG_LEVEL_ERROR");
   vod::Player::EnableLog(vod::kLogError);
 }
