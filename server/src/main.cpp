@@ -122,6 +122,8 @@ int main(int argc, char** argv) {
   }
   server.set_payload_max_length(kMaxPayload);
   server.set_keep_alive_timeout(2);
+  // Small replies must not wait for a delayed ACK before the next request goes out.
+  server.set_tcp_nodelay(true);
   faults.Install(server);
   // Errors without a body of their own: API paths answer with the envelope, so a
   // client always gets JSON from /api/.
