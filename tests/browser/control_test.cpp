@@ -17,6 +17,7 @@
 #include "browser/browser_messages.h"
 #include "browser/cef_native_control.h"
 #include "dui/window_impl_base.h"
+#include "support/demo_server.h"
 #include "web/browser.h"
 #include "web_env.h"
 #include "win/window.h"
@@ -98,6 +99,26 @@ void CloseHost(std::unique_ptr<HostDlg>& dlg) {
 std::string Page(const std::string& title, const std::string& script = "") {
   return "<!doctype html><html><head><meta charset='utf-8'><title>" + title + "</title></head><body>" +
          "<p>正文</p><script>" + script + "</script></body></html>";
+}
+
+// The school's question bank over HTTPS in a skin window: its buttons call the
+// client, the calls reach the host window and the log, and the answer shows.
+TEST(BrowserControl, QuestionBankFromTheDemoSchoolCallsTheHostWindow) {
+  DemoServer server;
+  ASSERT_TRUE(server.Start());
+  auto dlg = OpenHost(server.BaseUrl() + "/Tiku/index/index.html");
+  ASSERT_TRUE(dlg && dlg->control);
+  ASSERT_TRUE(RunUntil([&] { return dlg->Title() == "岚禾网校 · 题库"; })) << dlg->Title();
+  GtkWidget* view = dlg->Browser()->GetWidget();
+  webtest::EvalJs(view, "document.getElementById('pause').click();");
+  ASSERT_TRUE(RunUntil([&] { return !dlg->calls.empty(); }));
+  EXPECT_EQ(dlg->calls.front().id, 1536u);
+  EXPECT_EQ(dlg->calls.front().params, "{}");
+  EXPECT_NE(webtest::ReadBrowserLog().find("CallCppFunc pauseVideo enter"), std::string::npos);
+  EXPECT_TRUE(RunUntil([&] {
+    return webtest::EvalJs(view, "document.getElementById('log').textContent").find("data=ok") != std::string::npos;
+  }));
+  CloseHost(dlg);
 }
 
 TEST(BrowserControl, LoadBeforeCreationThenReportsIdAndLoadEnd) {
