@@ -56,31 +56,6 @@ const AttributeTable& CListLabelElementUI::StaticAttributes() {
 
 const AttributeTable& CListLabelElementUI::GetAttributeTable() const { return StaticAttributes(); }
 
-bool CListLabelElementUI::Select(bool select, bool triggerEvent) {
-  if (!m_pOwner) {
-    SetSelectedState(select);
-    return true;
-  }
-  if (!select) {
-    if (m_pOwner->GetCurSel() == m_iIndex) return m_pOwner->SelectItem(-1, false, triggerEvent);
-    SetSelectedState(false);
-    return true;
-  }
-  return m_pOwner->SelectItem(m_iIndex, false, triggerEvent);
-}
-
-void CListLabelElementUI::SetSelectedState(bool selected) {
-  if (m_bSelected == selected) return;
-  m_bSelected = selected;
-  Invalidate();
-}
-
-void CListLabelElementUI::SetHotRow(bool hot) {
-  if (m_bHotRow == hot) return;
-  m_bHotRow = hot;
-  Invalidate();
-}
-
 SIZE CListLabelElementUI::EstimateSize(SIZE available) {
   SIZE size = CControlUI::EstimateSize(available);
   if (size.cy == 0) {
@@ -145,31 +120,6 @@ const AttributeTable& CListContainerElementUI::StaticAttributes() {
 }
 
 const AttributeTable& CListContainerElementUI::GetAttributeTable() const { return StaticAttributes(); }
-
-bool CListContainerElementUI::Select(bool select, bool triggerEvent) {
-  if (!m_pOwner) {
-    SetSelectedState(select);
-    return true;
-  }
-  if (!select) {
-    if (m_pOwner->GetCurSel() == m_iIndex) return m_pOwner->SelectItem(-1, false, triggerEvent);
-    SetSelectedState(false);
-    return true;
-  }
-  return m_pOwner->SelectItem(m_iIndex, false, triggerEvent);
-}
-
-void CListContainerElementUI::SetSelectedState(bool selected) {
-  if (m_bSelected == selected) return;
-  m_bSelected = selected;
-  Invalidate();
-}
-
-void CListContainerElementUI::SetHotRow(bool hot) {
-  if (m_bHotRow == hot) return;
-  m_bHotRow = hot;
-  Invalidate();
-}
 
 SIZE CListContainerElementUI::LayoutChildren(RECT rc) {
   const std::vector<RECT>* columns = m_pOwner ? &m_pOwner->GetListInfo().columns : nullptr;
