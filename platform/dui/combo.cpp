@@ -65,23 +65,7 @@ void CComboWnd::SyncSelection() {
 }
 
 LRESULT CComboWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  switch (uMsg) {
-    case win::WM_KILLFOCUS:
-      // Losing the keyboard closes the list, after the current message.
-      PostMessage(win::WM_CLOSE);
-      break;
-    case win::WM_ACTIVATE:
-      if (wParam == 0) PostMessage(win::WM_CLOSE);
-      break;
-    case win::WM_KEYDOWN:
-      if (wParam == win::VK_ESCAPE) {
-        PostMessage(win::WM_CLOSE);
-        return 0;
-      }
-      break;
-    default:
-      break;
-  }
+  if (ClosePopupOn(uMsg, wParam)) return 0;
   return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
 }
 

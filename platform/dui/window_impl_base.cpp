@@ -61,6 +61,23 @@ void WindowImplBase::OnFinalMessage(HWND) { m_pm.RemoveNotifier(this); }
 
 bool WindowImplBase::ResponseDefaultKeyEvent(WPARAM key) { return key == win::VK_ESCAPE; }
 
+bool WindowImplBase::ClosePopupOn(UINT uMsg, WPARAM wParam) {
+  switch (uMsg) {
+    case win::WM_KILLFOCUS:
+      PostMessage(win::WM_CLOSE);
+      return false;
+    case win::WM_ACTIVATE:
+      if (wParam == 0) PostMessage(win::WM_CLOSE);
+      return false;
+    case win::WM_KEYDOWN:
+      if (wParam != win::VK_ESCAPE) return false;
+      PostMessage(win::WM_CLOSE);
+      return true;
+    default:
+      return false;
+  }
+}
+
 LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {
   handled = true;
   m_pm.Init(m_hWnd);

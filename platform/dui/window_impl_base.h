@@ -58,6 +58,12 @@ class WindowImplBase : public CWindowWnd, public INotifyUI, public IDialogBuilde
   // Escape and lets Return through.
   virtual bool ResponseDefaultKeyEvent(WPARAM key);
 
+  // For pop-ups (menus, drop-down lists), called first from HandleMessage: losing the
+  // keyboard or the activation, or Escape, closes the window after the current
+  // message. True when the message is used up (Escape); the others still take their
+  // normal way through the pipeline.
+  bool ClosePopupOn(UINT uMsg, WPARAM wParam);
+
   // Raw message handlers; set handled = false to pass the message on.
   virtual LRESULT OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled);
   virtual LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled);
