@@ -2,6 +2,7 @@
 
 #include "shell/log.h"
 #include "win/window.h"
+#include "windows/topmost_drop.h"
 #include "windows/window_ids.h"
 
 namespace {
@@ -22,11 +23,7 @@ void LeftTreeDlg::InitWindow() {
 }
 
 win::LRESULT LeftTreeDlg::HandleMessage(win::UINT uMsg, win::WPARAM wParam, win::LPARAM lParam) {
-  if (uMsg == win::WM_TIMER && wParam == TIMER_DROP_TOPMOST) {
-    win::KillTimer(m_hWnd, TIMER_DROP_TOPMOST);
-    win::SetWindowPos(m_hWnd, win::HWND_NOTOPMOST, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
-    return 0;
-  }
+  if (OnDropTopmostTimer(m_hWnd, uMsg, wParam)) return 0;
   if (uMsg == win::WM_GETMINMAXINFO) {
     bool handled = true;
     OnGetMinMaxInfo(uMsg, wParam, lParam, handled);  // the skin's heights
@@ -40,12 +37,7 @@ win::LRESULT LeftTreeDlg::HandleMessage(win::UINT uMsg, win::WPARAM wParam, win:
 }
 
 win::LRESULT LeftTreeDlg::HandleCustomMessage(win::UINT uMsg, win::WPARAM, win::LPARAM, bool& handled) {
-  if (uMsg == WM_DROP_TOPMOST_LATER) {
-    handled = true;
-    win::SetTimer(m_hWnd, TIMER_DROP_TOPMOST, 200);
-    return 0;
-  }
-  handled = false;
+  handled = OnDropTopmostRequest(m_hWnd, uMsg);
   return 0;
 }
 
