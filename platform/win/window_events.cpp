@@ -45,20 +45,21 @@ WPARAM ButtonFlag(guint button) {
 
 // The window a pointer event is for and the client point it happened at. Events of
 // native children (a GtkEntry, a web view) stay theirs unless the mouse is captured.
-NativeWindow* PointerTarget(NativeWindow* w, GdkWindow* eventWindow, double x, double y, double xRoot,
-                            double yRoot, POINT* client) {
+// Event is any GDK pointer event: button, motion or scroll.
+template <class Event>
+NativeWindow* PointerTarget(NativeWindow* w, const Event* ev, POINT* client) {
   NativeWindow* capture = CaptureWindow();
   NativeWindow* target = capture ? capture : w;
   GdkWindow* canvasWindow = gtk_widget_get_window(target->canvas);
-  if (!capture && eventWindow != canvasWindow) return nullptr;
-  if (eventWindow == canvasWindow) {
-    client->x = static_cast<int>(std::floor(x));
-    client->y = static_cast<int>(std::floor(y));
+  if (!capture && ev->window != canvasWindow) return nullptr;
+  if (ev->window == canvasWindow) {
+    client->x = static_cast<int>(std::floor(ev->x));
+    client->y = static_cast<int>(std::floor(ev->y));
   } else {
     int ox = 0, oy = 0;
     if (canvasWindow) gdk_window_get_origin(canvasWindow, &ox, &oy);
-    client->x = static_cast<int>(std::floor(xRoot)) - ox;
-    client->y = static_cast<int>(std::floor(yRoot)) - oy;
+    client->x = static_cast<int>(std::floor(ev->x_root)) - ox;
+    client->y = static_cast<int>(std::floor(ev->y_root)) - oy;
   }
   return target;
 }
@@ -121,7 +122,7 @@ gboolean OnButtonPress(GtkWidget*, GdkEventButton* ev, gpointer data) {
   if (!w) return FALSE;
   if (ev->type != GDK_BUTTON_PRESS) return TRUE;  // double clicks are detected below, Win32 style
   POINT pt;
-  NativeWindow* t = PointerTarget(w, ev->window, ev->x, ev->y, ev->x_root, ev->y_root, &pt);
+  NativeWindow* t = PointerTarget(w, ev, &pt);
   if (!t) return FALSE;
   if (!t->enabled) {
     // As on Win32, clicking the owner of a modal dialog brings the dialog forward.
@@ -187,7 +188,7 @@ gboolean OnButtonRelease(GtkWidget*, GdkEventButton* ev, gpointer data) {
     return TRUE;
   }
   POINT pt;
-  NativeWindow* t = PointerTarget(w, ev->window, ev->x, ev->y, ev->x_root, ev->y_root, &pt);
+  NativeWindow* t = PointerTarget(w, ev, &pt);
   if (!t) return FALSE;
   if (!t->enabled) return TRUE;
   const WPARAM mk = MkFlags(ev->state) & ~ButtonFlag(ev->button);
@@ -206,7 +207,7 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* ev, gpointer data) {
   NativeWindow* w = Live(data);
   if (!w) return FALSE;
   POINT pt;
-  NativeWindow* t = PointerTarget(w, ev->window, ev->x, ev->y, ev->x_root, ev->y_root, &pt);
+  NativeWindow* t = PointerTarget(w, ev, &pt);
   if (!t) return FALSE;
   if (!t->enabled) return TRUE;
   Send(t, WM_MOUSEMOVE, MkFlags(ev->state), MAKELPARAM(pt.x, pt.y));
@@ -227,7 +228,7 @@ gboolean OnScroll(GtkWidget*, GdkEventScroll* ev, gpointer data) {
   NativeWindow* w = Live(data);
   if (!w) return FALSE;
   POINT pt;
-  NativeWindow* t = PointerTarget(w, ev->window, ev->x, ev->y, ev->x_root, ev->y_root, &pt);
+  NativeWindow* t = PointerTarget(w, ev, &pt);
   if (!t) return FALSE;
   if (!t->enabled) return TRUE;
   int delta = 0;
