@@ -67,36 +67,11 @@ SIZE CListLabelElementUI::EstimateSize(SIZE available) {
   return size;
 }
 
-void CListLabelElementUI::DoEvent(TEventUI& event) {
-  if (m_pOwner && IsEnabled()) {
-    switch (event.Type) {
-      case UIEVENT_BUTTONDOWN:
-      case UIEVENT_DBLCLICK:
-      case UIEVENT_BUTTONUP:
-      case UIEVENT_KEYDOWN:
-        m_pOwner->OnRowEvent(this, event);
-        return;
-      default:
-        break;
-    }
-  }
-  CControlUI::DoEvent(event);
-}
-
-void CListLabelElementUI::PaintBkColor(cairo_t* cr) {
-  if (!m_pOwner) {
-    CControlUI::PaintBkColor(cr);
-    return;
-  }
-  PaintListRowBackground(cr, m_rcItem, m_pOwner->GetListInfo(), m_iIndex, m_bSelected,
-                         m_bHotRow || (m_uButtonState & UISTATE_HOT), IsEnabled(), m_dwBackColor);
-}
-
 void CListLabelElementUI::PaintText(cairo_t* cr) {
   if (m_sText.empty()) return;
   static const TListInfoUI none;
   const TListInfoUI& info = m_pOwner ? m_pOwner->GetListInfo() : none;
-  Color color = ListRowTextColor(info, m_bSelected, m_bHotRow || (m_uButtonState & UISTATE_HOT), IsEnabled());
+  Color color = ListRowTextColor(info, m_bSelected, IsPaintedHot(), IsEnabled());
   if (!color) color = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;
   if (!color && m_pManager) color = IsEnabled() ? m_pManager->GetDefaultTextColor() : m_pManager->GetDefaultDisabledColor();
   RECT pad = m_pOwner ? info.textPadding : m_rcTextPadding;
@@ -144,34 +119,6 @@ SIZE CListContainerElementUI::LayoutChildren(RECT rc) {
     c->SetPos(cell, false);
   }
   return SIZE{rc.right - rc.left, rc.bottom - rc.top};
-}
-
-void CListContainerElementUI::DoEvent(TEventUI& event) {
-  if (m_pOwner && IsEnabled()) {
-    switch (event.Type) {
-      case UIEVENT_BUTTONDOWN:
-      case UIEVENT_DBLCLICK:
-      case UIEVENT_BUTTONUP:
-        // Presses on the row or passed up by its labels; buttons and edits take their own.
-        m_pOwner->OnRowEvent(this, event);
-        return;
-      case UIEVENT_KEYDOWN:
-        m_pOwner->OnRowEvent(this, event);
-        return;
-      default:
-        break;
-    }
-  }
-  CHorizontalLayoutUI::DoEvent(event);
-}
-
-void CListContainerElementUI::PaintBkColor(cairo_t* cr) {
-  if (!m_pOwner) {
-    CHorizontalLayoutUI::PaintBkColor(cr);
-    return;
-  }
-  PaintListRowBackground(cr, m_rcItem, m_pOwner->GetListInfo(), m_iIndex, m_bSelected,
-                         m_bHotRow || (m_uButtonState & UISTATE_HOT), IsEnabled(), m_dwBackColor);
 }
 
 }  // namespace dui

@@ -19,8 +19,6 @@ class CListLabelElementUI : public CListRowUI<CControlUI> {
   const AttributeTable& GetAttributeTable() const override;
 
   SIZE EstimateSize(SIZE available) override;
-  void DoEvent(TEventUI& event) override;
-  void PaintBkColor(cairo_t* cr) override;
   void PaintText(cairo_t* cr) override;
 };
 
@@ -30,9 +28,6 @@ class CListContainerElementUI : public CListRowUI<CHorizontalLayoutUI> {
   std::string_view GetClass() const override;
   static const AttributeTable& StaticAttributes();
   const AttributeTable& GetAttributeTable() const override;
-
-  void DoEvent(TEventUI& event) override;
-  void PaintBkColor(cairo_t* cr) override;
 
  protected:
   // With a header, child i takes column i's horizontal extent; without, the row is

@@ -49,7 +49,40 @@ class CListRowUI : public Base, public IListItemUI {
   void ColumnsChanged() override { this->NeedUpdate(); }
   CControlUI* AsControl() override { return this; }
 
+  // Presses, double clicks and keys on an enabled row, or passed up by labels inside
+  // it, go to its owner, which selects the row and sends the notifications; buttons
+  // and edits inside a row take their own.
+  void DoEvent(TEventUI& event) override {
+    if (m_pOwner && this->IsEnabled()) {
+      switch (event.Type) {
+        case UIEVENT_BUTTONDOWN:
+        case UIEVENT_DBLCLICK:
+        case UIEVENT_BUTTONUP:
+        case UIEVENT_KEYDOWN:
+          m_pOwner->OnRowEvent(this, event);
+          return;
+        default:
+          break;
+      }
+    }
+    Base::DoEvent(event);
+  }
+
+  // With an owner the row paints with the list's looks for its state; alone it paints
+  // as its control class does.
+  void PaintBkColor(cairo_t* cr) override {
+    if (!m_pOwner) {
+      Base::PaintBkColor(cr);
+      return;
+    }
+    PaintListRowBackground(cr, this->m_rcItem, m_pOwner->GetListInfo(), m_iIndex, m_bSelected, IsPaintedHot(),
+                           this->IsEnabled(), this->m_dwBackColor);
+  }
+
  protected:
+  // The owner's hot row, or the row itself under the mouse.
+  bool IsPaintedHot() const { return m_bHotRow || (this->m_uButtonState & UISTATE_HOT); }
+
   // The skin's "selected" attribute: state only, the owner is not told.
   void SetSelectedAttr(bool selected) { SetSelectedState(selected); }
 
