@@ -118,14 +118,11 @@ void PcStatistics(ServerContext& ctx, const httplib::Request& req, httplib::Resp
 }
 
 void RegisterAccountRoutes(httplib::Server& server, ServerContext& ctx) {
-  auto bind = [&ctx](void (*fn)(ServerContext&, const httplib::Request&, httplib::Response&)) {
-    return [&ctx, fn](const httplib::Request& req, httplib::Response& res) { fn(ctx, req, res); };
-  };
-  server.Post("/api/login", bind(&Login));
-  server.Post("/api/sms/sendCaptcha2", bind(&SendCaptcha));
-  server.Post("/api/login/smslogin", bind(&SmsLogin));
-  server.Post("/api/sms/sendCallByTts", bind(&VoiceCode));
-  server.Post("/api/login/pcstatistics", bind(&PcStatistics));
+  server.Post("/api/login", WithContext(ctx, &Login));
+  server.Post("/api/sms/sendCaptcha2", WithContext(ctx, &SendCaptcha));
+  server.Post("/api/login/smslogin", WithContext(ctx, &SmsLogin));
+  server.Post("/api/sms/sendCallByTts", WithContext(ctx, &VoiceCode));
+  server.Post("/api/login/pcstatistics", WithContext(ctx, &PcStatistics));
 }
 
 const bool registered = RegisterRouteModule("account", &RegisterAccountRoutes);

@@ -181,12 +181,9 @@ void LearnProgress(ServerContext& ctx, const httplib::Request& req, httplib::Res
 }
 
 void RegisterCourseRoutes(httplib::Server& server, ServerContext& ctx) {
-  auto bind = [&ctx](void (*fn)(ServerContext&, const httplib::Request&, httplib::Response&)) {
-    return [&ctx, fn](const httplib::Request& req, httplib::Response& res) { fn(ctx, req, res); };
-  };
-  server.Post("/api/user/myCourse", bind(&MyCourse));
-  server.Post("/api/user/myClass", bind(&MyClass));
-  server.Post("/api/user/learnProgress", bind(&LearnProgress));
+  server.Post("/api/user/myCourse", WithContext(ctx, &MyCourse));
+  server.Post("/api/user/myClass", WithContext(ctx, &MyClass));
+  server.Post("/api/user/learnProgress", WithContext(ctx, &LearnProgress));
 }
 
 const bool registered = RegisterRouteModule("course", &RegisterCourseRoutes);

@@ -136,13 +136,10 @@ void ServeAvatar(ServerContext& ctx, const httplib::Request& req, httplib::Respo
 }
 
 void RegisterProfileRoutes(httplib::Server& server, ServerContext& ctx) {
-  auto bind = [&ctx](void (*fn)(ServerContext&, const httplib::Request&, httplib::Response&)) {
-    return [&ctx, fn](const httplib::Request& req, httplib::Response& res) { fn(ctx, req, res); };
-  };
-  server.Post("/api/user/myInfo", bind(&MyInfo));
-  server.Post("/api/user/updateInfo", bind(&UpdateInfo));
-  server.Post("/api/user/changeAvatar", bind(&ChangeAvatar));
-  server.Get(R"(/files/avatar/([0-9]+-[0-9a-f]+\.(png|jpg|gif|bmp)))", bind(&ServeAvatar));
+  server.Post("/api/user/myInfo", WithContext(ctx, &MyInfo));
+  server.Post("/api/user/updateInfo", WithContext(ctx, &UpdateInfo));
+  server.Post("/api/user/changeAvatar", WithContext(ctx, &ChangeAvatar));
+  server.Get(R"(/files/avatar/([0-9]+-[0-9a-f]+\.(png|jpg|gif|bmp)))", WithContext(ctx, &ServeAvatar));
 }
 
 const bool registered = RegisterRouteModule("profile", &RegisterProfileRoutes);

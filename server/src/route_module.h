@@ -17,5 +17,13 @@ struct RouteModule {
   std::string name;
   RouteModuleFn fn;
 };
+// A handler that also takes the server's context.
+using ContextHandlerFn = void (*)(ServerContext&, const httplib::Request&, httplib::Response&);
+
+// Binds a context handler to ctx, giving the handler shape the server installs.
+inline httplib::Server::Handler WithContext(ServerContext& ctx, ContextHandlerFn fn) {
+  return [&ctx, fn](const httplib::Request& req, httplib::Response& res) { fn(ctx, req, res); };
+}
+
 // The registered modules, sorted by name so the install order does not depend on link order.
 std::vector<RouteModule> RegisteredRouteModules();
