@@ -217,8 +217,22 @@ win::LRESULT LocalMediaPlayerWnd::HandleCustomMessage(win::UINT uMsg, win::WPARA
       win::GetWindowRect(m_hWnd, &rc);
       const int left = static_cast<int>(static_cast<intptr_t>(wParam));
       const int top = static_cast<int>(lParam);
-      win::MoveWindow(m_hWnd, left, top, rc.right - rc.left, rc.bottom - rc.top, false);
-      win::GetWindowRect(m_hWnd, &rc);
+      // A report the title bar has since moved away from is stale (the player placed
+      // the bar again meanwhile): following it would undo that placement.
+      if (m_pTitle && m_pTitle->GetHWND()) {
+        const win::RECT t = [&] {
+          win::RECT r{};
+          win::GetWindowRect(m_pTitle->GetHWND(), &r);
+          return r;
+        }();
+        if (t.left != left || t.top != top) return 0;
+      }
+      // The title bar also reports the moves the player made it do (maximise, restore);
+      // moving to where the player already is would end its maximised state.
+      if (left != rc.left || top != rc.top) {
+        win::MoveWindow(m_hWnd, left, top, rc.right - rc.left, rc.bottom - rc.top, false);
+        win::GetWindowRect(m_hWnd, &rc);
+      }
       PlaceControlBar(rc);
       return 0;
     }

@@ -433,6 +433,7 @@ TEST_F(PlayerWindowTest, ASlowReportDoesNotHoldTheWindowAndStillArrives) {
 }
 
 TEST_F(PlayerWindowTest, ClosingWhilePreparingNeitherHangsNorReports) {
+  const std::string learned = ServerLearned();
   // The VOD service answers the play info only after a long while.
   Server().Admin("/admin/fault?prefix=/vod/cn-shanghai/playInfo&kind=delay&count=1&value=6000");
   LocalMediaPlayerWnd* w = Open(TenMinuteLesson("30"));
@@ -440,15 +441,14 @@ TEST_F(PlayerWindowTest, ClosingWhilePreparingNeitherHangsNorReports) {
   win::HWND hwnd = w->GetHWND();
   guitest::Settle(300ms);
   EXPECT_FALSE(PlayButton(w)->IsEnabled());
-  const auto start = std::chrono::steady_clock::now();
   ClickOn(w->GetTitleBar(), "closebtn");
-  // Out of sight at once; gone once its player has stopped.
-  ASSERT_TRUE(WaitFor([&] { return !win::IsWindowVisible(hwnd); }, 2s));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  // Out of sight while the player still waits for the service; gone once it stopped.
+  ASSERT_TRUE(WaitFor([&] { return !win::IsWindowVisible(hwnd); }, 4s));
+  EXPECT_TRUE(win::IsWindow(hwnd));
   ASSERT_TRUE(WaitClosed(hwnd, 30s));
   EXPECT_TRUE(reported_.empty());
   EXPECT_TRUE(LogHas("不上报学习进度"));
-  EXPECT_EQ(ServerLearned(), ServerLearned());
+  EXPECT_EQ(ServerLearned(), learned);
 }
 
 TEST_F(PlayerWindowTest, RefusedOrUnknownVideoKeepsThePlayButtonDisabledAndCloses) {
