@@ -222,6 +222,13 @@ bool CComboUI::OpenDropDown() {
   int width = m_szDropBox.cx > 0 ? m_szDropBox.cx : GetWidth();
   POINT pt{m_rcItem.left, m_rcItem.bottom};
   win::ClientToScreen(m_pManager->GetPaintWindow(), &pt);
+  // A combo near the bottom of the screen (a player's control bar) opens upwards.
+  RECT area{};
+  if (win::GetWorkArea(m_pManager->GetPaintWindow(), &area) && pt.y + height > area.bottom) {
+    POINT top{m_rcItem.left, m_rcItem.top};
+    win::ClientToScreen(m_pManager->GetPaintWindow(), &top);
+    if (top.y - height >= area.top) pt.y = top.y - height;
+  }
   auto* wnd = new CComboWnd(this);
   m_pWindow = wnd;
   if (!wnd->Create(m_pManager->GetPaintWindow(), "", win::WS_POPUP, win::WS_EX_TOOLWINDOW, pt.x, pt.y, width, height)) {

@@ -321,6 +321,15 @@ TEST_F(PlayerWindowTest, MaximiseAndRestoreSwapTheButtonAndKeepTheBarsAcross) {
   ExpectBarsPlaced(w);
   EXPECT_FALSE(w->GetPlayer()->GetPlayer()->IsPaused());
   Screenshot(w, "player_maximised");
+  // At the bottom of the screen the speed list opens upwards and stays on the screen.
+  ClickOn(w->GetControlBar(), "playspeed");
+  auto* speed = Bar<dui::CComboUI>(w->GetControlBar(), "playspeed");
+  ASSERT_TRUE(WaitFor([&] { return speed->IsDropDownOpen(); }));
+  const win::RECT drop = RectOf(speed->GetDropDownWindow());
+  EXPECT_GE(drop.top, area.top);
+  EXPECT_LE(drop.bottom, area.bottom);
+  guitest::Click(drop.left + 20, drop.top + 1 + 26 * 4 + 13);
+  EXPECT_TRUE(WaitFor([&] { return w->GetPlayer()->GetPlayer()->GetSpeed() == 2.0f; }));
 
   ClickOn(w->GetTitleBar(), "maxbtn");
   ASSERT_TRUE(WaitFor([&] { return !win::IsZoomed(w->GetHWND()); }));
