@@ -172,7 +172,7 @@ win::LRESULT LocalMediaPlayerWnd::HandleMessage(win::UINT uMsg, win::WPARAM wPar
     case win::WM_CLOSE:
       // A close that did not come through the player's own paths (the owner of the
       // program closing every window): the player stops first all the same.
-      if (!m_bReleasing || m_pPlayer) {
+      if (!m_bReleasing) {
         ReleaseAndClose();
         return 0;
       }

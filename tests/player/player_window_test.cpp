@@ -309,6 +309,15 @@ TEST_F(PlayerWindowTest, MaximiseAndRestoreSwapTheButtonAndKeepTheBarsAcross) {
   LocalMediaPlayerWnd* w = Open(TenMinuteLesson());
   ASSERT_TRUE(WaitPlaying(w));
   const win::RECT normal = RectOf(w->GetHWND());
+  auto placements = [&] {
+    size_t n = 0;
+    const std::string log = NewLog();
+    for (size_t at = log.find("LocalMediaPlayerControlWnd：移动窗口"); at != std::string::npos;
+         at = log.find("LocalMediaPlayerControlWnd：移动窗口", at + 1))
+      ++n;
+    return n;
+  };
+  const size_t placedBefore = placements();
   ClickOn(w->GetTitleBar(), "maxbtn");
   ASSERT_TRUE(WaitFor([&] { return win::IsZoomed(w->GetHWND()); }));
   guitest::Settle();
@@ -320,6 +329,7 @@ TEST_F(PlayerWindowTest, MaximiseAndRestoreSwapTheButtonAndKeepTheBarsAcross) {
   EXPECT_EQ(RectOf(w->GetHWND()).right - RectOf(w->GetHWND()).left, area.right - area.left);
   ExpectBarsPlaced(w);
   EXPECT_FALSE(w->GetPlayer()->GetPlayer()->IsPaused());
+  EXPECT_GT(placements(), placedBefore);
   Screenshot(w, "player_maximised");
   // At the bottom of the screen the speed list opens upwards and stays on the screen.
   ClickOn(w->GetControlBar(), "playspeed");
@@ -328,6 +338,7 @@ TEST_F(PlayerWindowTest, MaximiseAndRestoreSwapTheButtonAndKeepTheBarsAcross) {
   const win::RECT drop = RectOf(speed->GetDropDownWindow());
   EXPECT_GE(drop.top, area.top);
   EXPECT_LE(drop.bottom, area.bottom);
+  Screenshot(w, "player_maximised_speed_list");
   guitest::Click(drop.left + 20, drop.top + 1 + 26 * 4 + 13);
   EXPECT_TRUE(WaitFor([&] { return w->GetPlayer()->GetPlayer()->GetSpeed() == 2.0f; }));
 
@@ -340,6 +351,15 @@ TEST_F(PlayerWindowTest, MaximiseAndRestoreSwapTheButtonAndKeepTheBarsAcross) {
   const win::RECT back = RectOf(w->GetHWND());
   EXPECT_EQ(back.right - back.left, normal.right - normal.left);
   EXPECT_EQ(back.left, normal.left);
+  ExpectBarsPlaced(w);
+  EXPECT_FALSE(w->GetPlayer()->GetPlayer()->IsPaused());
+
+  // Minimise takes the bars along; restoring brings all three back in place.
+  ClickOn(w->GetTitleBar(), "minbtn");
+  ASSERT_TRUE(WaitFor([&] { return win::IsIconic(w->GetHWND()); }));
+  EXPECT_FALSE(win::IsWindowVisible(w->GetControlBar()->GetHWND()));
+  win::ShowWindow(w->GetHWND(), win::SW_RESTORE);
+  ASSERT_TRUE(WaitFor([&] { return win::IsWindowVisible(w->GetControlBar()->GetHWND()); }));
   ExpectBarsPlaced(w);
   EXPECT_FALSE(w->GetPlayer()->GetPlayer()->IsPaused());
 }
