@@ -762,6 +762,19 @@ TEST_F(DownloadActionsTest, SingleLessonDownloadReachesDownloaded) {
   CourseDB::Get().DeleteLesson(lesson.video);
 }
 
+TEST_F(DownloadActionsTest, LessonWithoutVideoInfoStartsNothing) {
+  // A video the school does not know: the video-info request fails.
+  const std::string unknown = "ffffffffffffffffffffffffffffffff";
+  host_->lessons[kClass][3].video = unknown;
+  DownloadSelection::RowsOf(LessonList())[3]->SetUserData(unknown);
+  dui::CControlUI* button = RowPart(LessonList(), 3, "btnVideoDown");
+  ClickAt(button);
+  ASSERT_TRUE(WaitFor([&] { return button->GetText() == "下载"; }, 10000ms)) << button->GetText();
+  EXPECT_EQ(DownloadRegistry::Get().CountRecords(DT_VIDEO), 0);
+  EXPECT_EQ(windows_.Count("addVideo:"), 0);
+  EXPECT_EQ(windows_.Count("startVideo:"), 0);
+}
+
 TEST_F(DownloadActionsTest, RowUpdatesForListsNeverBuiltAreDropped) {
   DownloadRecord r;
   r.classId = "99999";
