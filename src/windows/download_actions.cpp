@@ -1,6 +1,7 @@
 // Download actions of the course page: starts, bulk jobs, row updates and counters.
 #include "windows/download_actions.h"
 
+#include <cassert>
 #include <charconv>
 #include <filesystem>
 #include <thread>
@@ -127,6 +128,7 @@ bool DownloadActions::Notify(dui::TNotifyUI& msg) {
 }
 
 bool DownloadActions::HandleMessage(win::UINT uMsg, win::WPARAM wParam, win::Message* msg) {
+  assert(win::IsUiThread());
   switch (uMsg) {
     case WM_DOWNLOAD_PERCENT:
       if (msg)
@@ -174,7 +176,7 @@ void DownloadActions::OnLessonTabShown() {
 void DownloadActions::OnClassSelected() {
   CancelVideoSelect();
   CancelDocSelect();
-  if (m_optJiangYiList && m_optJiangYiList->IsSelected()) LoadHandouts();
+  LoadHandouts();
 }
 
 void DownloadActions::LoadHandouts() {
@@ -251,6 +253,7 @@ void DownloadActions::StartVideoDownload(const std::string& classId, const std::
 void DownloadActions::ContinueVideoDownload(const std::string& classId, const std::string& className,
                                             const std::string& videoId, const std::string& lessonName,
                                             const std::string& url, int64_t size) {
+  assert(win::IsUiThread());
   LogRaw(url);
   std::string dir;
   if (url.empty() || size <= 0 || !m_settings.ChooseDownloadDir(DT_VIDEO, size, dir)) {

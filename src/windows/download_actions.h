@@ -46,8 +46,8 @@ class DownloadActions {
   void ShowHandoutTab();
   // The lesson tab was selected: the handout side leaves selection mode.
   void OnLessonTabShown();
-  // A class was selected in the tree: both tabs leave selection mode; the handout
-  // list is loaded when the handout tab is shown.
+  // A class was selected in the tree: both tabs leave selection mode and the class's
+  // handout list is loaded (shown when the handout tab is).
   void OnClassSelected();
   void LoadHandouts();
   void ViewHandout(dui::CControlUI* button);
