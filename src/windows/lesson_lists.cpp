@@ -184,7 +184,7 @@ bool LessonLists::LoadLessons(const std::string& classId) {
           if (selected < 0 && !detail.lastLearnLessonId.empty() && detail.lessons[i].id == detail.lastLearnLessonId)
             selected = static_cast<int>(i);
         }
-        list->SelectItem(selected < 0 ? 0 : selected, false, false);
+        pendingSelection_[list] = selected < 0 ? 0 : selected;
       }
     }
   }
@@ -197,6 +197,10 @@ void LessonLists::ShowOnly(dui::CListUI* list) {
   for (int i = 0; i < ctx_.videoLists->GetCount(); ++i) {
     dui::CControlUI* child = ctx_.videoLists->GetItemAt(i);
     child->SetVisible(child == list);
+  }
+  if (auto pending = pendingSelection_.find(list); pending != pendingSelection_.end() && list->IsVisible()) {
+    list->SelectItem(pending->second, false, false);
+    pendingSelection_.erase(pending);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "api/course_records.h"
@@ -58,4 +59,6 @@ class LessonLists {
 
   Context ctx_;
   dui::CLabelUI* nowWatching_ = nullptr;
+  // Row to select once the list is first shown (hidden rows cannot be selected).
+  std::map<dui::CListUI*, int> pendingSelection_;
 };

@@ -25,7 +25,10 @@ void MainCompanions::CreateDownloadWindows(win::HWND mainWindow) {
 
 void MainCompanions::Place(win::HWND mainWindow) {
   win::RECT rc{};
-  if (!win::GetWindowRect(mainWindow, &rc)) return;
+  if (win::GetWindowRect(mainWindow, &rc)) Place(rc);
+}
+
+void MainCompanions::Place(const win::RECT& rc) {
   const int width = rc.right - rc.left, height = rc.bottom - rc.top;
   if (shadow_) win::MoveWindow(shadow_, rc.left, rc.top, width, kShadowHeight, true);
   if (win::HWND tree = TreeWindow()) {

@@ -21,7 +21,9 @@ class MainCompanions {
   // download window (hidden), in this order.
   void CreateShadowAndTree(win::HWND mainWindow);
   void CreateDownloadWindows(win::HWND mainWindow);
-  // Puts the shadow and the tree panel in place around the main window.
+  // Puts the shadow and the tree panel in place around the main window's rectangle
+  // (WM_MOVING carries the new one before the window reports it).
+  void Place(const win::RECT& mainRect);
   void Place(win::HWND mainWindow);
 
   LeftTreeDlg* Tree() const { return tree_.get(); }

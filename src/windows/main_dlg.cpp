@@ -335,8 +335,7 @@ win::LRESULT MainDlg::HandleMessage(win::UINT uMsg, win::WPARAM wParam, win::LPA
       if (static_cast<int>(wParam) == HOTKEY_DEVTOOLS && browser_) browser_->ShowDevTools();
       return 1;
     case win::WM_MOVING:
-    case win::WM_MOVE:
-      companions_.Place(m_hWnd);
+      if (lParam) companions_.Place(*reinterpret_cast<const win::RECT*>(lParam));
       break;
     case win::WM_SHOWWINDOW:
       if (pages_) pages_->OnMainShown(wParam != 0);
