@@ -20,6 +20,25 @@ IListItemUI* CListBodyUI::RowAt(POINT pt) const {
   return nullptr;
 }
 
+SIZE CListBodyUI::LayoutChildren(RECT rc) {
+  const int columns = IsHScrollEnabled() ? m_pOwnerList->ColumnsWidth() : 0;
+  if (columns <= rc.right - rc.left) return CVerticalLayoutUI::LayoutChildren(rc);
+  rc.right = rc.left + columns;
+  SIZE needed = CVerticalLayoutUI::LayoutChildren(rc);
+  needed.cx = std::max<int>(needed.cx, columns);
+  return needed;
+}
+
+void CListBodyUI::SetScrollPos(SIZE pos) {
+  CVerticalLayoutUI::SetScrollPos(pos);
+  m_pOwnerList->SyncHeaderScroll();
+}
+
+void CListBodyUI::SetPos(RECT rc, bool needInvalidate) {
+  CVerticalLayoutUI::SetPos(rc, needInvalidate);
+  m_pOwnerList->SyncHeaderScroll();  // a wider list may have clamped the position
+}
+
 // ---- CListUI -------------------------------------------------------------------------
 
 CListUI::CListUI() {
@@ -306,6 +325,12 @@ void CListUI::OnHeaderLaidOut() {
     if (auto* row = dynamic_cast<IListItemUI*>(GetItemAt(i))) row->ColumnsChanged();
   }
 }
+
+int CListUI::ColumnsWidth() const {
+  return m_pHeader->IsVisible() ? m_pHeader->NaturalWidth() : 0;
+}
+
+void CListUI::SyncHeaderScroll() { m_pHeader->SetScrollOffset(m_pBody->GetScrollPos().cx); }
 
 void CListUI::SetHotRow(IListItemUI* row) {
   if (row == m_pHotRow) return;

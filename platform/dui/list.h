@@ -27,6 +27,13 @@ class CListBodyUI : public CVerticalLayoutUI {
   void MarkForLayout() { m_bUpdateNeeded = true; }
   // The visible row under a client point, or null.
   IListItemUI* RowAt(POINT pt) const;
+  // With "hscrollbar" the rows are as wide as the header's columns need, and a
+  // horizontal scroll moves the header with the rows.
+  void SetScrollPos(SIZE pos) override;
+  void SetPos(RECT rc, bool needInvalidate = true) override;
+
+ protected:
+  SIZE LayoutChildren(RECT rc) override;
 
  private:
   CListUI* m_pOwnerList;
@@ -93,6 +100,10 @@ class CListUI : public CVerticalLayoutUI, public IListOwnerUI, public IMessageFi
 
   // Called by the header after it placed its items.
   void OnHeaderLaidOut();
+  // The width rows need for the header's columns (0 without a visible header).
+  int ColumnsWidth() const;
+  // Puts the header at the body's horizontal scroll position.
+  void SyncHeaderScroll();
 
   // IMessageFilterUI: follows the mouse to keep the row under it hot.
   LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override;

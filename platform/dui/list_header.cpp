@@ -27,7 +27,36 @@ SIZE CListHeaderUI::EstimateSize(SIZE available) {
   return size;
 }
 
+int CListHeaderUI::NaturalWidth() const {
+  long long width = static_cast<long long>(m_rcInset.left) + m_rcInset.right;
+  int shown = 0;
+  for (int i = 0; i < GetCount(); ++i) {
+    CControlUI* item = GetItemAt(i);
+    if (!item->IsVisible() || item->IsFloat()) continue;
+    RECT pad = item->GetPadding();
+    int w = item->GetFixedWidth() > 0 ? item->GetFixedWidth() : item->GetMinWidth();
+    width += static_cast<long long>(w) + pad.left + pad.right;
+    ++shown;
+  }
+  if (shown > 1) width += static_cast<long long>(shown - 1) * m_iChildPadding;
+  return static_cast<int>(std::min<long long>(width, 1000000));
+}
+
+void CListHeaderUI::SetScrollOffset(int offset) {
+  if (offset < 0) offset = 0;
+  if (offset == m_nScrollOffset) return;
+  m_nScrollOffset = offset;
+  NeedUpdate();
+}
+
 SIZE CListHeaderUI::LayoutChildren(RECT rc) {
+  // Wider items than the header, or a scrolled body: lay the items out over the full
+  // natural width, shifted by the body's horizontal position (the paint is clipped).
+  const int natural = NaturalWidth() - m_rcInset.left - m_rcInset.right;
+  if (m_nScrollOffset > 0 || natural > rc.right - rc.left) {
+    rc.left -= m_nScrollOffset;
+    rc.right = rc.left + std::max<int>(natural, rc.right - rc.left + m_nScrollOffset);
+  }
   SIZE needed = CHorizontalLayoutUI::LayoutChildren(rc);
   if (m_pOwnerList) m_pOwnerList->OnHeaderLaidOut();
   return needed;

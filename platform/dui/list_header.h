@@ -19,12 +19,19 @@ class CListHeaderUI : public CHorizontalLayoutUI {
   const AttributeTable& GetAttributeTable() const override;
   // Without a fixed height the header is as tall as its tallest item, at least 24.
   SIZE EstimateSize(SIZE available) override;
+  // The width the items need side by side: fixed widths, stretch items at their
+  // minimum width, paddings, child padding and inset.
+  int NaturalWidth() const;
+  // How far the items are shifted left, following the list body's horizontal scroll.
+  int GetScrollOffset() const { return m_nScrollOffset; }
+  void SetScrollOffset(int offset);
 
  protected:
   SIZE LayoutChildren(RECT rc) override;
 
  private:
   CListUI* m_pOwnerList = nullptr;
+  int m_nScrollOffset = 0;
 };
 
 // Used on the UI thread only.

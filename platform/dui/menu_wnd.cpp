@@ -96,12 +96,29 @@ void CMenuWnd::CloseActiveMenu() {
 }
 
 CMenuWnd* CMenuWnd::CreateMenu(HWND owner, const std::string& xml, POINT pt, unsigned alignment, UINT clickMessage) {
+  return Open(new CMenuWnd(owner, xml, clickMessage), owner, pt, alignment);
+}
+
+CMenuWnd* CMenuWnd::CreateMenu(CPaintManagerUI* mainManager, const std::string& xml, POINT pt, unsigned alignment,
+                               UINT clickMessage) {
+  HWND owner = mainManager ? mainManager->GetPaintWindow() : nullptr;
+  auto* menu = new CMenuWnd(owner, xml, clickMessage);
+  menu->m_pMainManager = mainManager;
+  return Open(menu, owner, pt, alignment);
+}
+
+LRESULT CMenuWnd::OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) {
+  if (m_pMainManager) m_pm.InheritResources(*m_pMainManager);
+  return WindowImplBase::OnCreate(uMsg, wParam, lParam, handled);
+}
+
+CMenuWnd* CMenuWnd::Open(CMenuWnd* menu, HWND owner, POINT pt, unsigned alignment) {
   if (gActiveMenu) {
     CMenuWnd* previous = gActiveMenu;
     gActiveMenu = nullptr;
     win::DestroyWindow(previous->GetHWND());
   }
-  auto* menu = new CMenuWnd(owner, xml, clickMessage);
+  const std::string xml = menu->m_sXml;
   if (!menu->Create(owner, "", win::WS_POPUP, win::WS_EX_TOOLWINDOW | win::WS_EX_TOPMOST, pt.x, pt.y, 0, 0)) {
     win::Diag(win::DiagLevel::Error, "dui: menu " + xml + " cannot be opened");
     return nullptr;  // a window that failed during creation deleted itself

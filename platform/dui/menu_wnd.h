@@ -68,6 +68,11 @@ class CMenuWnd : public WindowImplBase {
   static CMenuWnd* CreateMenu(HWND owner, const std::string& xml, POINT pt,
                               unsigned alignment = eMenuAlignment_Right | eMenuAlignment_Bottom,
                               UINT clickMessage = WM_MENUCLICK);
+  // The same, for a menu of a window: the owner is the manager's window, and the menu
+  // starts from that window's fonts and default attributes (its own skin's fonts win).
+  static CMenuWnd* CreateMenu(CPaintManagerUI* mainManager, const std::string& xml, POINT pt,
+                              unsigned alignment = eMenuAlignment_Right | eMenuAlignment_Bottom,
+                              UINT clickMessage = WM_MENUCLICK);
   // The open menu, or null.
   static CMenuWnd* GetActiveMenu();
   // Closes the open menu, if any (after the current message).
@@ -81,10 +86,14 @@ class CMenuWnd : public WindowImplBase {
   std::string GetWindowClassName() const override { return "menuWndClass"; }
   std::string GetSkinFile() override { return m_sXml; }
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override;
   void OnFinalMessage(HWND hWnd) override;
 
  private:
+  static CMenuWnd* Open(CMenuWnd* menu, HWND owner, POINT pt, unsigned alignment);
+
   HWND m_hOwner;
+  const CPaintManagerUI* m_pMainManager = nullptr;
   std::string m_sXml;
   UINT m_uClickMessage;
   bool m_bChosen = false;

@@ -112,6 +112,14 @@ void CPaintManagerUI::AddFont(int id, FontInfo font, bool isDefault) {
   m_fonts[id] = std::move(font);
 }
 
+void CPaintManagerUI::InheritResources(const CPaintManagerUI& parent) {
+  for (const auto& [id, font] : parent.m_fonts) m_fonts.emplace(id, font);
+  m_defaultFont = parent.m_defaultFont;
+  m_dwDefaultTextColor = parent.m_dwDefaultTextColor;
+  m_dwDefaultDisabledColor = parent.m_dwDefaultDisabledColor;
+  for (const auto& [name, list] : parent.m_defaultAttributes) m_defaultAttributes.emplace(name, list);
+}
+
 const FontInfo& CPaintManagerUI::GetFont(int id) const {
   auto it = m_fonts.find(id);
   return it != m_fonts.end() ? it->second : m_defaultFont;

@@ -70,6 +70,10 @@ class CPaintManagerUI {
   const FontInfo& GetFont(int id) const;
   const FontInfo& GetDefaultFont() const { return m_defaultFont; }
   bool HasFont(int id) const { return m_fonts.count(id) != 0; }
+  // Takes the fonts, default font and default attribute lists of another window, for
+  // a pop-up built with its owner's resources; the pop-up's own skin may then
+  // override them.
+  void InheritResources(const CPaintManagerUI& parent);
   Color GetDefaultTextColor() const { return m_dwDefaultTextColor; }
   void SetDefaultTextColor(Color c) { m_dwDefaultTextColor = c; }
   Color GetDefaultDisabledColor() const { return m_dwDefaultDisabledColor; }
