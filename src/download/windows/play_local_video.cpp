@@ -1,6 +1,9 @@
 // Offline play of a downloaded lesson.
 #include "windows/play_local_video.h"
 
+#include <cerrno>
+#include <chrono>
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
@@ -8,6 +11,7 @@ extern "C" {
 }
 
 #include "shell/log.h"
+#include "storage/thread_pool.h"
 #include "win/window.h"
 #include "windows/download_window_hooks.h"
 
@@ -23,12 +27,24 @@ void LogAvError(const char* step, int code) {
   LogError(std::string("PlayLocalVideo ") + step + " " + text);
 }
 
+// A playlist cut short has no end tag and reads as a live stream, which the HLS reader
+// would wait on for minutes: the probe gives up after a few seconds.
+constexpr auto kProbeLimit = std::chrono::seconds(3);
+
+int StopAtDeadline(void* deadline) {
+  return std::chrono::steady_clock::now() > *static_cast<std::chrono::steady_clock::time_point*>(deadline) ? 1 : 0;
+}
+
 }  // namespace
 
 std::string LocalPlaylistPath(const DownloadRecord& record) { return record.folder + "/" + record.itemId + "_0.m3u8"; }
 
 int ProbeLocalMedia(const std::string& path) {
-  AVFormatContext* context = nullptr;
+  auto deadline = std::chrono::steady_clock::now() + kProbeLimit;
+  AVFormatContext* context = avformat_alloc_context();
+  if (!context) return AVERROR(ENOMEM);
+  context->interrupt_callback.callback = &StopAtDeadline;
+  context->interrupt_callback.opaque = &deadline;
   AVDictionary* options = nullptr;
   // Encrypted lessons name their key file in the playlist; the HLS reader only opens
   // files whose extension it allows, and only over the protocols listed.
@@ -40,6 +56,7 @@ int ProbeLocalMedia(const std::string& path) {
     LogAvError("avformat_open_input", rc);
     return rc;
   }
+  deadline = std::chrono::steady_clock::now() + kProbeLimit;
   rc = avformat_find_stream_info(context, nullptr);
   if (rc < 0) LogAvError("avformat_find_stream_info", rc);
   avformat_close_input(&context);
@@ -49,7 +66,8 @@ int ProbeLocalMedia(const std::string& path) {
 void PlayLocalVideo(const DownloadRecord& record) {
   LogRaw("DownloadVideoDlg PlayLocalVideo");
   const std::string playlist = LocalPlaylistPath(record);
-  ProbeLocalMedia(playlist);  // a failed probe is logged; the player has the last word
+  // A failed probe is only logged (the player has the last word), so it runs off the UI thread.
+  if (!ThreadPool::QueueTask([playlist] { ProbeLocalMedia(playlist); })) ProbeLocalMedia(playlist);
   if (win::HWND player = win::FindWindow(kLocalPlayerClassName, kLocalPlayerTitle)) {
     if (win::IsIconic(player)) win::ShowWindow(player, win::SW_RESTORE);
     win::SetForegroundWindow(player);
