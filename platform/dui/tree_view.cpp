@@ -76,20 +76,36 @@ CTreeNodeUI::~CTreeNodeUI() = default;
 std::string_view CTreeNodeUI::GetClass() const { return "TreeNode"; }
 
 const AttributeTable& CTreeNodeUI::StaticAttributes() {
-  // The folder and check box take an attribute list of their own.
+  // The folder and check box take an attribute list of their own, or the name of a
+  // skin style (<Default name="..." value="..."/>) that holds one.
   auto list = [](bool folder) {
     return [folder](CControlUI& c, std::string_view v, std::string* error) {
       auto& node = static_cast<CTreeNodeUI&>(c);
+      if (v.find('=') == std::string_view::npos) {
+        std::string& style = folder ? node.m_folderStyle : node.m_checkStyle;
+        style = std::string(v);
+        return node.ApplyNamedStyles(error);
+      }
       CControlUI* target = folder ? static_cast<CControlUI*>(node.m_pFolder) : static_cast<CControlUI*>(node.m_pCheck);
       if (target->ApplyAttributeList(v)) return true;
       if (error) *error = folder ? "the folder button refused part of the list" : "the check box refused part of the list";
       return false;
     };
   };
+  // "innerstyle": an attribute list for the node itself, quotes written as &quot;.
+  auto inner = [](CControlUI& c, std::string_view v, std::string* error) {
+    std::string list(v);
+    for (size_t at = list.find("&quot;"); at != std::string::npos; at = list.find("&quot;", at + 1))
+      list.replace(at, 6, "\"");
+    if (c.ApplyAttributeList(list)) return true;
+    if (error) *error = "the node refused part of its inner style";
+    return false;
+  };
   static const AttributeTable table =
       AttributeTable::Derive(CListContainerElementUI::StaticAttributes())
           .AddRaw("folderattr", list(true))
           .AddRaw("checkboxattr", list(false))
+          .AddRaw("innerstyle", inner)
           .Add("visiblefolderbtn", &ParseBool, &CTreeNodeUI::SetVisibleFolderBtn)
           .Add("visiblecheckbtn", &ParseBool, &CTreeNodeUI::SetVisibleCheckBtn)
           .Add("expand", &ParseBool, &CTreeNodeUI::SetExpand)
@@ -220,6 +236,28 @@ void CTreeNodeUI::SetVisibleFolderBtn(bool visible) {
 }
 
 void CTreeNodeUI::SetVisibleCheckBtn(bool visible) { m_pCheck->SetVisible(visible); }
+
+void CTreeNodeUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  CListContainerElementUI::SetManager(manager, parent, init);
+  ApplyNamedStyles(nullptr);
+}
+
+bool CTreeNodeUI::ApplyNamedStyles(std::string* error) {
+  // A node built from a template meets its window's styles only when it joins the window.
+  if (!m_pManager) return true;
+  bool ok = true;
+  for (auto [style, target] : {std::pair{&m_folderStyle, static_cast<CControlUI*>(m_pFolder)},
+                               std::pair{&m_checkStyle, static_cast<CControlUI*>(m_pCheck)}}) {
+    if (style->empty()) continue;
+    const std::string* list = m_pManager->GetDefaultAttributeList(*style);
+    if (!list || !target->ApplyAttributeList(*list)) {
+      if (error) *error = "no usable skin style '" + *style + "'";
+      ok = false;
+    }
+    style->clear();
+  }
+  return ok;
+}
 
 // ---- CTreeViewUI ---------------------------------------------------------------------
 

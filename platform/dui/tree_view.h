@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dui/check_box.h"
@@ -69,6 +70,9 @@ class CTreeNodeUI : public CListContainerElementUI {
 
   // Visible when every ancestor is expanded.
   bool IsShownInTree() const;
+  // Applies check box and folder styles named by "checkboxattr"/"folderattr" once the
+  // node knows its window's skin styles.
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
 
  protected:
   // The folder and check box sit vertically centred in the row.
@@ -80,6 +84,7 @@ class CTreeNodeUI : public CListContainerElementUI {
   void SetParentNode(CTreeNodeUI* parent, int level);
   void UpdateIndent();
   void ApplySubtreeVisibility();
+  bool ApplyNamedStyles(std::string* error);
 
   CTreeViewUI* m_pTreeView = nullptr;
   CTreeNodeUI* m_pParentNode = nullptr;
@@ -92,6 +97,8 @@ class CTreeNodeUI : public CListContainerElementUI {
   int m_nIndentWidth = 16;
   bool m_bExpanded = true;
   bool m_bFolderVisible = true;
+  std::string m_folderStyle;  // skin style names waiting for the window
+  std::string m_checkStyle;
 };
 
 // Used on the UI thread only.

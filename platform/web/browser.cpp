@@ -34,10 +34,10 @@ class WebKitMenu final : public ContextMenu {
   WebKitContextMenu* menu_;
 };
 
-int MenuFlags(WebKitWebView* view, WebKitHitTestResult* hit) {
+int MenuFlags(WebKitWebView*, WebKitHitTestResult* hit) {
   int flags = CM_TYPEFLAG_NONE;
-  const char* uri = webkit_web_view_get_uri(view);
-  if (uri && *uri) flags |= CM_TYPEFLAG_PAGE;
+  // A view that has loaded nothing yet still shows a (blank) page.
+  flags |= CM_TYPEFLAG_PAGE;
   if (!hit) return flags;
   if (webkit_hit_test_result_context_is_link(hit)) flags |= CM_TYPEFLAG_LINK;
   if (webkit_hit_test_result_context_is_image(hit) || webkit_hit_test_result_context_is_media(hit))
@@ -262,7 +262,16 @@ std::string Browser::GetMainFrameUrl() const {
 }
 
 void Browser::LoadURL(const std::string& url) {
-  if (Usable()) webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), url.c_str());
+  if (!Usable()) return;
+  // A bare absolute path is a local file; WebKit only loads URIs.
+  if (!url.empty() && url.front() == '/') {
+    if (gchar* uri = g_filename_to_uri(url.c_str(), nullptr, nullptr)) {
+      webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), uri);
+      g_free(uri);
+      return;
+    }
+  }
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), url.c_str());
 }
 
 void Browser::LoadString(const std::string& html, const std::string& url) {

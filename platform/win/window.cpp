@@ -297,6 +297,15 @@ bool SetWindowText(HWND hwnd, const std::string& text) {
   return true;
 }
 
+bool SetWindowIcon(HWND hwnd, const std::string& pictureFile) {
+  NativeWindow* w = detail::Find(hwnd);
+  if (!w || !w->toplevel) return false;
+  GError* error = nullptr;
+  const gboolean ok = gtk_window_set_icon_from_file(GTK_WINDOW(w->toplevel), pictureFile.c_str(), &error);
+  if (error) g_error_free(error);
+  return ok;
+}
+
 std::string GetWindowText(HWND hwnd) {
   NativeWindow* w = detail::Find(hwnd);
   return w ? w->title : std::string();

@@ -391,6 +391,9 @@ short GetKeyState(int vk);
 // ---- Texts and relations ---------------------------------------------------------------
 
 bool SetWindowText(HWND hwnd, const std::string& text);
+// The icon a desktop shows for a top-level window, from a picture file (PNG, SVG, ...).
+// False when the handle is not a top-level window or the picture cannot be read.
+bool SetWindowIcon(HWND hwnd, const std::string& pictureFile);
 std::string GetWindowText(HWND hwnd);
 std::string GetClassName(HWND hwnd);
 uint32_t GetWindowStyle(HWND hwnd);

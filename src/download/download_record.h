@@ -55,3 +55,10 @@ struct DownloadRecord {
     return a.classId == b.classId && a.itemId == b.itemId;
   }
 };
+
+// The payload of WM_DOWNLOAD_STATUS_TEXT: the new caption of the item's download
+// button ("等待下载", "准备完成", "下载中", "已暂停", "已下载", "下载") and the record.
+struct DownloadStatusText {
+  std::string text;
+  DownloadRecord record;
+};

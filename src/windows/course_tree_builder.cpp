@@ -17,6 +17,8 @@ std::unique_ptr<dui::CTreeNodeUI> CourseTreeBuilder::MakeNode(const char* templ,
     return nullptr;
   }
   built.release();
+  // The template is shared with the download windows; the course tree's own look is set here.
+  node->ApplyAttributeList("indentwidth=\"14\"");
   node->SetFixedHeight(look.height);
   if (look.insetLeft != 0) {
     dui::RECT inset = node->GetInset();
@@ -26,7 +28,7 @@ std::unique_ptr<dui::CTreeNodeUI> CourseTreeBuilder::MakeNode(const char* templ,
   if (auto* title = dynamic_cast<dui::CLabelUI*>(node->FindSubControl("lbTitle"))) {
     title->SetText(name);
     title->SetToolTip(name);
-    title->ApplyAttributeList(std::string("textcolor=\"") + kTitleColor + "\" endellipsis=\"true\" height=\"" +
+    title->ApplyAttributeList(std::string("textpadding=\"4,0,12,0\" valign=\"center\" textcolor=\"") + kTitleColor + "\" endellipsis=\"true\" height=\"" +
                               look.titleHeight + "\" font=\"" + look.font + "\"");
   } else {
     LogError(std::string("BuildCourseTree: lbTitle not found in ") + templ);

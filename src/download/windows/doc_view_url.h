@@ -1,0 +1,12 @@
+// Where the handout viewer points its browser for a local file: PDF files open in the
+// PDF reader page installed with the system's pdf.js; anything else opens as it is.
+#pragma once
+
+#include <string>
+
+// The installed PDF reader page (Debian's libjs-pdf).
+inline constexpr const char* kPdfViewerPage = "/usr/share/javascript/pdf/web/viewer.html";
+
+bool IsPdfPath(const std::string& path);
+// The URL to load for a local file path (absolute); "" for an empty path.
+std::string DocViewUrl(const std::string& path, const std::string& pdfViewerPage = kPdfViewerPage);
