@@ -1,7 +1,10 @@
 // Entry point of the client: process kind, day log, single instance, the statistics
 // report, crash handler, browser framework, worker pool, toolkit, the login windows,
 // the message loop and the teardown in its fixed order.
+#include <glib-unix.h>
+
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <future>
 #include <string>
@@ -41,6 +44,14 @@ void SendStartupReport() {
     LogNormal("UpPcInfo still running, start-up goes on");
 }
 
+// SIGTERM and SIGINT (session end, Ctrl+C in a terminal) close the program the way
+// its own close button does, so the teardown still runs in order.
+gboolean OnTerminate(gpointer) {
+  if (gSpLoginBackDlg && gSpLoginBackDlg->GetHWND()) gSpLoginBackDlg->PostMessage(win::WM_CLOSE);
+  else win::PostQuitMessage(0);
+  return G_SOURCE_CONTINUE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +86,8 @@ int main(int argc, char** argv) {
   dui::CPaintManagerUI::SetInstancePath(GetExeFolder());
   dui::CPaintManagerUI::SetResourcePath(GetExeFolder() + "skin");
 
+  g_unix_signal_add(SIGTERM, OnTerminate, nullptr);
+  g_unix_signal_add(SIGINT, OnTerminate, nullptr);
   if (CreateLoginBackDlg()) dui::CPaintManagerUI::MessageLoop();
 
   gSpLoginBackDlg.reset();
