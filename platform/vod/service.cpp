@@ -17,6 +17,7 @@ namespace {
 
 std::mutex gMutex;
 ServiceConfig gConfig;  // guarded by gMutex
+std::string gEndpointOverride;  // guarded by gMutex
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r\n");
@@ -104,9 +105,17 @@ bool InitPrivateService(const std::string& file) {
   ServiceConfig loaded;
   if (!LoadFile(file, loaded)) return false;
   std::lock_guard<std::mutex> lock(gMutex);
-  gConfig.endpoint = loaded.endpoint;
+  gConfig.endpoint = gEndpointOverride.empty() ? loaded.endpoint : gEndpointOverride;
   gConfig.appKey = loaded.appKey;
   return true;
+}
+
+void SetServiceEndpoint(const std::string& endpoint) {
+  std::string value = endpoint;
+  while (!value.empty() && value.back() == '/') value.pop_back();
+  std::lock_guard<std::mutex> lock(gMutex);
+  gEndpointOverride = value;
+  if (!value.empty()) gConfig.endpoint = value;
 }
 
 bool InitPrivateService(const std::string& file, const std::string& caFile) {

@@ -23,6 +23,11 @@ bool InitPrivateService(const std::string& file);
 // The same, and sets the CA file that verifies the service's TLS certificate.
 bool InitPrivateService(const std::string& file, const std::string& caFile);
 
+// Makes the service's endpoint follow the program's configured host at run time: this
+// endpoint replaces the file's, now and at every later InitPrivateService (the file
+// keeps the rest). Empty gives the file's endpoint back from the next initialisation.
+void SetServiceEndpoint(const std::string& endpoint);
+
 // Parses the application file's text. False when no endpoint is given.
 bool ParseServiceFile(const std::string& text, ServiceConfig& out);
 

@@ -335,6 +335,9 @@ bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint = t
 // insertAfter: HWND_TOPMOST, HWND_NOTOPMOST, HWND_TOP, HWND_BOTTOM or a sibling to
 // go below; flags SWP_*.
 bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+// Limits what is seen of a top-level window to rect (client pixels); clicks anywhere
+// fall through to the windows below. Null shows the whole window and takes clicks again.
+bool SetWindowRgn(HWND hwnd, const RECT* visible);
 bool GetWindowRect(HWND hwnd, RECT* rect);  // screen coordinates
 bool GetClientRect(HWND hwnd, RECT* rect);  // {0, 0, width, height}; the whole window is client
 bool ClientToScreen(HWND hwnd, POINT* point);

@@ -479,3 +479,26 @@ int GetDpi(HWND hwnd) {
 }
 
 }  // namespace win
+
+namespace win {
+
+bool SetWindowRgn(HWND hwnd, const RECT* visible) {
+  detail::NativeWindow* w = detail::Find(hwnd);
+  if (!w || w->child) return false;
+  if (!visible) {
+    gtk_widget_shape_combine_region(w->toplevel, nullptr);
+    gtk_widget_input_shape_combine_region(w->toplevel, nullptr);
+    return true;
+  }
+  const cairo_rectangle_int_t r{visible->left, visible->top, visible->right - visible->left,
+                                visible->bottom - visible->top};
+  cairo_region_t* shown = cairo_region_create_rectangle(&r);
+  cairo_region_t* none = cairo_region_create();
+  gtk_widget_shape_combine_region(w->toplevel, shown);
+  gtk_widget_input_shape_combine_region(w->toplevel, none);
+  cairo_region_destroy(shown);
+  cairo_region_destroy(none);
+  return true;
+}
+
+}  // namespace win

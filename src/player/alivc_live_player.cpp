@@ -32,7 +32,9 @@ void PlayerLog(void* userData, int level, const char* text) {
 AlivcLivePlayer::AlivcLivePlayer(const std::string& videoId, const std::string& playAuth,
                                  const std::string& resumeSeconds, win::HWND window)
     : window_(window), videoId_(videoId), playAuth_(playAuth), resumeSeconds_(resumeSeconds) {
-  // The online source is resolved by the VOD service, so it must know where that is.
+  // The online source is resolved by the VOD service, so it must know where that is:
+  // the school's configured API host, whatever the application file was built with.
+  vod::SetServiceEndpoint(GetSettings().apiHost);
   vod::InitPrivateService(kAppFile, GetSettings().caFile);
   Configure(true);
   vod::VidAuthSource source;

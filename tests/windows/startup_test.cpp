@@ -1,0 +1,156 @@
+// A real run of qalm against the demo school: the start-up log lines in their order,
+// the login window reached, and a clean end (SIGTERM closes it like its close button).
+// A second qalm beside the login screen starts normally too.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "support/demo_server.h"
+#include "shell/log.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string ReadUtf16Log(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string raw = ss.str();
+  std::string out;
+  for (size_t i = 0; i + 1 < raw.size(); i += 2) {
+    unsigned c = static_cast<unsigned char>(raw[i]) | (static_cast<unsigned char>(raw[i + 1]) << 8);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string TodaysLog() {
+  std::time_t now = std::time(nullptr);
+  struct tm t;
+  localtime_r(&now, &t);
+  return LogFilePath(QALM_BINARY_DIR "/src/log/", "browserlog", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+}
+
+// The main thread's lines of one process (its thread id is its process id).
+std::vector<std::string> LinesOf(pid_t pid) {
+  std::vector<std::string> lines;
+  std::istringstream in(ReadUtf16Log(TodaysLog()));
+  const std::string tag = "][" + std::to_string(pid) + "]:";
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t at = line.find(tag);
+    if (at != std::string::npos) lines.push_back(line.substr(at + tag.size()));
+  }
+  return lines;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& text) {
+  for (const auto& l : lines)
+    if (l.find(text) == 0) return true;
+  return false;
+}
+
+pid_t StartClient(const DemoServer& server, const std::string& home) {
+  pid_t child = fork();
+  if (child == 0) {
+    setenv("QALM_API_HOST", server.BaseUrl().c_str(), 1);
+    setenv("QALM_WEB_HOST", server.BaseUrl().c_str(), 1);
+    setenv("QALM_CA_FILE", server.CaFile().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+    const std::string exe = std::string(QALM_BINARY_DIR) + "/src/qalm";
+    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return child;
+}
+
+// True once the process shows a window on the display.
+bool WaitForWindow(pid_t pid, std::chrono::seconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  const std::string cmd = "xdotool search --onlyvisible --pid " + std::to_string(pid) + " >/dev/null 2>&1";
+  while (std::chrono::steady_clock::now() < end) {
+    if (std::system(cmd.c_str()) == 0) return true;
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+bool WaitForLine(pid_t pid, const std::string& text, std::chrono::seconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (Has(LinesOf(pid), text)) return true;
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+int StopClient(pid_t pid) {
+  kill(pid, SIGTERM);
+  int status = 0;
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Startup, LogLinesInOrderFromARealRun) {
+  DemoServer server;
+  ASSERT_TRUE(server.Start());
+  char tmpl[] = "/tmp/qalm-startup-test-XXXXXX";
+  const std::string home = mkdtemp(tmpl);
+
+  const pid_t first = StartClient(server, home);
+  ASSERT_TRUE(WaitForLine(first, "*************after gSpLoginBackDlg Create*************", 60s));
+  EXPECT_TRUE(WaitForWindow(first, 20s));
+  // Only the login screen is up: a second client starts normally beside it (its log
+  // lines are lost: the first holds today's file).
+  const pid_t second = StartClient(server, home);
+  EXPECT_TRUE(WaitForWindow(second, 60s));
+  EXPECT_EQ(StopClient(second), 0);
+  EXPECT_EQ(StopClient(first), 0);
+
+  const std::vector<std::string> want = {
+      "*************_tWinMain start*************",
+      "FindWindow(L\"mainDlgClass\", QALM_DLG_NAME) nullptr",
+      "*************after CefInitialize*************",
+      "*************after CreateMyThreadPool*************",
+      "*************after gSpLoginBackDlg Create*************",
+      "*************_tWinMain end*************",
+  };
+  const std::vector<std::string> lines = LinesOf(first);
+  size_t at = 0;
+  for (const std::string& line : lines)
+    if (at < want.size() && line == want[at]) ++at;
+  EXPECT_EQ(at, want.size()) << "missing or out of order: " << (at < want.size() ? want[at] : "");
+  const std::string cmd = "rm -rf '" + home + "'";
+  [[maybe_unused]] int rc = std::system(cmd.c_str());
+}
+
+}  // namespace
