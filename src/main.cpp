@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "api/pc_info.h"
+#include "app/app_wiring.h"
 #include "browser/client_app_browser.h"
 #include "dui/paint_manager.h"
 #include "shell/folders.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
 
   g_unix_signal_add(SIGTERM, OnTerminate, nullptr);
   g_unix_signal_add(SIGINT, OnTerminate, nullptr);
+  WireApplication();
   if (CreateLoginBackDlg()) dui::CPaintManagerUI::MessageLoop();
 
   gSpLoginBackDlg.reset();

@@ -18,13 +18,9 @@ class AlivcDownloadItemWidget;
 inline constexpr win::UINT WM_MAINDLG_BULK_VIDEO_DONE = 1074;
 inline constexpr win::UINT WM_MAINDLG_BULK_DOC_DONE = 1075;
 
-// Payload of WM_DOWNLOAD_STATUS_TEXT (1060): the new caption of the item's download
-// button and a copy of the record it is about. WM_DOWNLOAD_PERCENT (1042) carries a
-// DownloadRecord payload and the percent in wParam.
-struct DownloadStatusText {
-  std::string text;
-  DownloadRecord record;
-};
+// WM_DOWNLOAD_STATUS_TEXT (1060) carries a DownloadStatusText payload (the new caption
+// of the item's download button and a copy of its record, download_record.h);
+// WM_DOWNLOAD_PERCENT (1042) a DownloadRecord payload and the percent in wParam.
 
 // The main window's frame.
 class DownloadActionsHost {

@@ -219,6 +219,15 @@ bool MainDlg::UpdateLessonProgress(const std::string& classId, const std::string
   return lessons_ && lessons_->UpdateLessonProgress(classId, videoId, learned);
 }
 
+void MainDlg::UpdateCountDown(int kind) {
+  for (auto& part : parts_) {
+    if (kind == DT_VIDEO)
+      part->UpdateCountDownVideo();
+    else
+      part->UpdateCountDownDoc();
+  }
+}
+
 void MainDlg::OnVideoTab() {
   Show(optVideoListLine_, true);
   Show(optJiangYiListLine_, false);
@@ -226,6 +235,7 @@ void MainDlg::OnVideoTab() {
   Show(vlMainJyList_, false);
   Show(hLayDownVideo_, true);
   Show(hLayDownDoc_, false);
+  for (auto& part : parts_) part->OnVideoTab();
   std::string classId = TreeSelectedClassId();
   if (!classId.empty()) {
     selection_.SetCurrentClassId(classId);

@@ -47,6 +47,9 @@ class MainDlg : public dui::WindowImplBase, public CourseTreeHost {
 
   // The player window's report: the row of the video shows the new progress.
   bool UpdateLessonProgress(const std::string& classId, const std::string& videoId, int64_t learned);
+  // A download window's item count changed: the counter of that kind (DT_VIDEO or
+  // DT_DOCUMENT) is recounted by the parts that show it.
+  void UpdateCountDown(int kind);
   // MyClassRequest failed: tip, close, back to the login screen.
   void OnLoginExpired();
 

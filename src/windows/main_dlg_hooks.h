@@ -63,6 +63,8 @@ class MainDlgPart {
   // A class was selected and its lessons loaded: its handouts and the end of any
   // selection mode (LoadHandouts, CancelVideoSelect, CancelDocSelect).
   virtual void OnClassSelected(const std::string& /*classId*/) {}
+  // The lesson tab was chosen ("selectchanged" of "optVideoList").
+  virtual void OnVideoTab() {}
   // The handout tab was chosen ("selectchanged" of "optJiangYiList").
   virtual void OnHandoutTab() {}
   // Notifications and messages the main window does not handle itself; true when used.

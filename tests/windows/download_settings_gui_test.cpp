@@ -173,7 +173,6 @@ constexpr const char* kHostSkin = R"(<Window size="900,560">
   <VerticalLayout bkcolor="#FFF7F7F7">
     <VerticalLayout name="wLeft" float="true" pos="0,0,1,1" />
     <HorizontalLayout name="hLayLesson" float="true" pos="0,0,1,1" />
-    <Button name="btnDownSet" float="true" pos="0,0,1,1" />
     <Option name="optMyCourse" group="page" selected="true" float="true" pos="0,0,1,1" />
     <Option name="optMyQuestions" group="page" float="true" pos="0,0,1,1" />
     <VerticalLayout name="vLayNoLesson" visible="false" />

@@ -1,0 +1,111 @@
+#include "app/app_wiring.h"
+
+#include <memory>
+
+#include "app/download_windows_adapter.h"
+#include "download/download_record.h"
+#include "player/lesson_progress.h"
+#include "player/open_player.h"
+#include "shell/log.h"
+#include "windows/download_window_hooks.h"
+#include "windows/login_back_dlg.h"
+#include "windows/main_dlg.h"
+#include "windows/main_dlg_downloads.h"
+#include "windows/main_dlg_hooks.h"
+#include "windows/message_box_dlg.h"
+#include "windows/play_local_video.h"
+#include "windows/title_shadow_dlg.h"
+
+namespace {
+
+// The main window's title shadow; it goes with its window.
+class MainTitleShadow : public TitleShadowDlg {
+ protected:
+  void OnFinalMessage(win::HWND hWnd) override {
+    TitleShadowDlg::OnFinalMessage(hWnd);
+    delete this;
+  }
+};
+
+win::HWND CreateMainTitleShadow(win::HWND mainWindow) {
+  auto* shadow = new MainTitleShadow;
+  if (!shadow->Create(mainWindow, "", win::WS_POPUP, 0, 0, 0, 0, 0)) {
+    LogError("MainDlg: the title shadow cannot be created");
+    return nullptr;
+  }
+  return shadow->GetHWND();
+}
+
+// Lessons of the main window's lists: online in a new player window, a downloaded
+// lesson through the download window's offline play.
+class PlayerPlayback : public LessonPlayback {
+ public:
+  void PlayOnline(const std::string& classId, const LessonInfo& lesson) override {
+    if (!OpenOnlinePlayer(classId, lesson)) LogError("PlayVideoOnLine: the player window cannot be opened");
+  }
+  void PlayLocal(const DownloadRecord& record) override { PlayLocalVideo(record); }
+};
+
+// Ties the download windows to the main window while it exists: they post their row
+// updates to it and show their tips over it.
+class DownloadWindowsLink : public MainDlgPart {
+ public:
+  explicit DownloadWindowsLink(MainDlg& mainDlg) : main_(mainDlg) {}
+  ~DownloadWindowsLink() override { Unlink(); }
+  void InitWindow() override { SetDownloadMainWindow(main_.GetHWND()); }
+  void OnRealClose() override { Unlink(); }
+
+ private:
+  void Unlink() {
+    if (GetDownloadMainWindow() == main_.GetHWND()) SetDownloadMainWindow(nullptr);
+  }
+  MainDlg& main_;
+};
+
+}  // namespace
+
+void WireApplication() {
+  // Login screen ↔ main window.
+  LoginBackDlg::SetMainWindowOpener([] { return OpenMainDlg(); });
+  SetReturnToLoginHandler([] { ReturnToLoginScreen(); });
+
+  // The main window's companions and parts (the link first: the download windows
+  // report to the main window as soon as they are made).
+  SetTitleShadowFactory(&CreateMainTitleShadow);
+  SetDownloadVideoDlgFactory(&CreateDownloadVideoWindow);
+  SetDownloadDocDlgFactory(&CreateDownloadDocWindow);
+  AddMainDlgPart([](MainDlg& mainDlg) { return std::make_unique<DownloadWindowsLink>(mainDlg); });
+  SetDownloadWindowsPort(std::make_shared<DownloadWindowsAdapter>());
+  AddMainDlgDownloadsPart();
+
+  // Lessons: playing, and the player's progress reports back into the lists.
+  SetLessonPlayback(std::make_shared<PlayerPlayback>());
+  SetLessonProgressListener([](const std::string& classId, const std::string& vid, long long learned) {
+    UpdateLessonProgress(classId, vid, static_cast<int64_t>(learned));
+  });
+
+  // The download windows' needs.
+  SetUnfinishedCountUpdater([](int kind) {
+    if (gSpMainDlg) gSpMainDlg->UpdateCountDown(kind);
+  });
+  SetDownloadTipShower([](win::HWND owner, const std::string& text) {
+    if (!owner) owner = GetDownloadMainWindow();
+    ShowTip(owner, text);
+  });
+  SetOfflinePlayerOpener([](const OfflinePlayRequest& request) {
+    if (!OpenLocalPlayer(request.m3u8Path, request.classId, request.videoId, request.displayName, request.lessonId,
+                         request.resumeText))
+      LogError("PlayLocalVideo: the offline player cannot be opened");
+  });
+}
+
+void UnwireApplication() {
+  LoginBackDlg::SetMainWindowOpener(nullptr);
+  ResetMainDlgHooks();
+  SetDownloadWindowsPort(nullptr);
+  SetLessonProgressListener(nullptr);
+  SetUnfinishedCountUpdater(nullptr);
+  SetDownloadTipShower(nullptr);
+  SetOfflinePlayerOpener(nullptr);
+  SetDownloadMainWindow(nullptr);
+}

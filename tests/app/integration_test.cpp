@@ -1,0 +1,442 @@
+// The seams between the windows, wired as the program wires them (WireApplication),
+// driven by real input against the demo school: a lesson played from its row reports
+// its progress back into the row and the lesson cache; a lesson and a handout
+// downloaded from the main window's rows go through the download windows and come
+// back as "已下载", then play offline and open in the viewer; an expired login returns
+// to the login screen and a new login opens a fresh main window.
+#include <gtest/gtest.h>
+
+#include <glib.h>
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "api/account_replies.h"
+#include "api/course_replies.h"
+#include "api/course_tree.h"
+#include "app/app_wiring.h"
+#include "app/download_windows_adapter.h"
+#include "browser/client_app_browser.h"
+#include "download/download_registry.h"
+#include "dui/button.h"
+#include "dui/list.h"
+#include "dui/paint_manager.h"
+#include "gui_input.h"
+#include "player/background_work.h"
+#include "player/lesson_progress.h"
+#include "player/local_media_player_wnd.h"
+#include "player/open_player.h"
+#include "shell/folders.h"
+#include "shell/log.h"
+#include "shell/registry.h"
+#include "shell/settings.h"
+#include "storage/thread_pool.h"
+#include "storage/user_db.h"
+#include "support/demo_server.h"
+#include "vod/service.h"
+#include "win/message.h"
+#include "win/window.h"
+#include "windows/down_set_config.h"
+#include "windows/download_video_dlg.h"
+#include "windows/download_doc_dlg.h"
+#include "windows/learn_progress.h"
+#include "windows/lesson_cache.h"
+#include "windows/login_back_dlg.h"
+#include "windows/login_dlg.h"
+#include "windows/login_worker.h"
+#include "windows/look_doc_dlg.h"
+#include "windows/main_dlg.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using guitest::WaitFor;
+using namespace std::chrono_literals;
+
+// Class 10101 of the demo school: its second lesson runs ten minutes, its fourth one
+// minute; its first handout is a small PDF.
+const std::string kClassId = "10101";
+const std::string kTenMinuteLesson = "10101002";
+const std::string kOneMinuteLesson = "10101004";
+const std::string kHandoutId = "1010101";
+
+std::string TempRoot() {
+  static const std::string root = [] {
+    char tmpl[] = "/tmp/qalm-integ-XXXXXX";
+    const char* made = mkdtemp(tmpl);
+    return std::string(made ? made : "/tmp/qalm-integ") + "/";
+  }();
+  return root;
+}
+
+std::string ExecutableFolder() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  std::string path(buf, n > 0 ? static_cast<size_t>(n) : 0);
+  return path.substr(0, path.rfind('/'));
+}
+
+std::unique_ptr<DemoServer> gServer;
+
+class IntegrationEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const std::string root = TempRoot();
+    setenv("XDG_CONFIG_HOME", (root + "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root + "cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root + "run").c_str(), 1);
+    fs::create_directories(root + "run");
+    fs::permissions(root + "run", fs::perms::owner_all);
+    setenv("QALM_WEBEXT_DIR", QALM_BINARY_DIR "/src/webext", 1);
+    setenv("QALM_VOD_AO", "null", 1);
+    gServer = std::make_unique<DemoServer>();
+    ASSERT_TRUE(gServer->Start());
+    setenv("QALM_API_HOST", gServer->BaseUrl().c_str(), 1);
+    setenv("QALM_WEB_HOST", gServer->BaseUrl().c_str(), 1);
+    setenv("QALM_CA_FILE", gServer->CaFile().c_str(), 1);
+    ASSERT_EQ(GetSettings().apiHost, gServer->BaseUrl());
+    // The player's service file beside the executable; the endpoint follows the school.
+    std::ofstream(ExecutableFolder() + "/encryptedApp.dat") << "endpoint=" << gServer->BaseUrl()
+                                                            << "\nappKey=test-app\n";
+    vod::SetServiceEndpoint(gServer->BaseUrl());
+    int argc = 1;
+    static char name[] = "app_integration_test";
+    static char* args[] = {name, nullptr};
+    char** argv = args;
+    ASSERT_TRUE(win::InitGui(&argc, &argv)) << "no X display";
+    dui::CPaintManagerUI::SetInstancePath(QALM_BINARY_DIR "/src/");
+    dui::CPaintManagerUI::SetResourcePath(QALM_BINARY_DIR "/src/skin");
+    EnsureFolderTree(root + "log/");
+    StartProcessLog(root + "log/", "integlog", std::time(nullptr));
+    ASSERT_TRUE(cef::StartBrowserFramework(&app_, root + "renderlog/"));
+    ThreadPool::CreateMyThreadPool();
+    WireApplication();
+  }
+  void TearDown() override {
+    gSpMainDlg.reset();
+    gSpLoginBackDlg.reset();
+    UnwireApplication();
+    ThreadPool::StopAll();
+    cef::StopBrowserFramework();
+    guitest::Settle(50ms);
+    gServer.reset();
+    fs::remove_all(TempRoot());
+  }
+
+ private:
+  cef::ClientAppBrowser app_;
+};
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new IntegrationEnvironment);
+
+// Pumps the loop even when a quit is pending.
+bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 3000ms) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return pred();
+    for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+win::POINT ScreenCenter(win::HWND hwnd, const dui::CControlUI* control) {
+  win::RECT wr{};
+  win::GetWindowRect(hwnd, &wr);
+  const win::RECT& rc = control->GetPos();
+  return win::POINT{wr.left + (rc.left + rc.right) / 2, wr.top + (rc.top + rc.bottom) / 2};
+}
+
+void ClickControl(win::HWND hwnd, const dui::CControlUI* control) {
+  ASSERT_TRUE(control);
+  win::POINT p = ScreenCenter(hwnd, control);
+  guitest::Click(p.x, p.y);
+  guitest::Settle(150ms);
+}
+
+void Shot(win::HWND hwnd, const std::string& name) {
+  guitest::Settle(300ms);
+  if (GdkPixbuf* pb = guitest::Grab(hwnd)) {
+    guitest::SavePng(pb, name);
+    g_object_unref(pb);
+  }
+}
+
+template <class T>
+T* WindowOf(win::HWND hwnd) {
+  return hwnd ? dynamic_cast<T*>(win::HandlerOf(hwnd)) : nullptr;
+}
+
+class Integration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gServer);
+    gServer->Admin("/admin/clear");
+    DownloadRegistry::Get().Clear();
+    WriteRegValue("lastclassid", kClassId);
+    WriteRegValue("lastlessonid", "");
+  }
+  void TearDown() override {
+    for (const char* cls : {LocalMediaPlayerWnd::kClassName, kLookDocDlgClassName})
+      while (win::HWND h = win::FindWindow(cls, "")) {
+        win::PostMessage(h, win::WM_SYSCOMMAND, win::SC_CLOSE);
+        if (!WaitFor([&] { return !win::IsWindow(h); }, 30s)) break;
+      }
+    WaitFor([] { return PlayersBeingReleased() == 0; }, 30s);
+    CloseMainForReal();
+    gSpLoginBackDlg.reset();
+    WaitFor([] { return !IsLoginWorkerRunning(); }, 20s);
+    win::QuitPending();
+  }
+
+  static void Login() {
+    CourseTree::Get().Clear();
+    ASSERT_EQ(ParseLoginUsrName("zhangsan", "Xuexi2026"), "登录成功");
+    ParseGetMyCourse();
+  }
+
+  // The main window as the login hand-over opens it.
+  static MainDlg* OpenMain() {
+    EXPECT_TRUE(OpenMainDlg());
+    MainDlg* dlg = gSpMainDlg.get();
+    if (!dlg) return nullptr;
+    EXPECT_TRUE(WaitFor([&] { return win::IsWindowVisible(dlg->GetHWND()); }));
+    guitest::Settle(300ms);
+    return dlg;
+  }
+
+  static void CloseMainForReal() {
+    if (!gSpMainDlg) return;
+    win::HWND hwnd = gSpMainDlg->GetHWND();
+    if (hwnd && win::IsWindow(hwnd)) {
+      win::PostMessage(hwnd, win::WM_CLOSE);
+      PumpUntil([&] { return !win::IsWindow(hwnd); });
+    }
+    if (win::QuitPending()) win::RunMessageLoop();
+    gSpMainDlg.reset();
+  }
+
+  static dui::CListUI* LessonList(MainDlg* dlg) { return dlg->Lessons().FindLessonList(kClassId); }
+
+  // The row of lessonId in the class's list, scrolled so its right-hand columns show.
+  static dui::CContainerUI* LessonRow(MainDlg* dlg, const std::string& lessonId) {
+    const std::vector<LessonInfo>* lessons = LessonCache::Get().Lessons(kClassId);
+    dui::CListUI* list = LessonList(dlg);
+    if (!lessons || !list) return nullptr;
+    for (size_t i = 0; i < lessons->size(); ++i) {
+      if ((*lessons)[i].id != lessonId) continue;
+      list->EnsureVisible(static_cast<int>(i));
+      list->GetList()->SetScrollPos(
+          dui::SIZE{list->GetList()->GetScrollRange().cx, list->GetList()->GetScrollPos().cy});
+      guitest::Settle(200ms);
+      return dynamic_cast<dui::CContainerUI*>(list->GetItemAt(static_cast<int>(i)));
+    }
+    return nullptr;
+  }
+
+  static const LessonInfo* CachedLesson(const std::string& lessonId) {
+    const std::vector<LessonInfo>* lessons = LessonCache::Get().Lessons(kClassId);
+    if (!lessons) return nullptr;
+    for (const LessonInfo& lesson : *lessons)
+      if (lesson.id == lessonId) return &lesson;
+    return nullptr;
+  }
+
+  // The player window that opened, once its first frame showed.
+  static LocalMediaPlayerWnd* WaitForPlayingPlayer() {
+    LocalMediaPlayerWnd* player = nullptr;
+    WaitFor(
+        [&] {
+          player = WindowOf<LocalMediaPlayerWnd>(win::FindWindow(LocalMediaPlayerWnd::kClassName, "岚禾网校"));
+          if (!player || !player->GetControlBar()) return false;
+          auto* play = player->GetControlBar()->GetPaintManager().FindControlAs<dui::CButtonUI>("playbtn");
+          return play && play->IsEnabled() && play->GetForeImage().file == "icon_pause.png";
+        },
+        30s);
+    return player;
+  }
+};
+
+TEST_F(Integration, ALessonPlayedFromItsRowReportsItsProgressIntoTheRowAndTheCache) {
+  Login();
+  MainDlg* dlg = OpenMain();
+  ASSERT_TRUE(dlg);
+  ASSERT_EQ(dlg->CurrentClassId(), kClassId);
+  dui::CContainerUI* row = LessonRow(dlg, kTenMinuteLesson);
+  ASSERT_TRUE(row);
+  dui::CControlUI* progress = row->FindSubControl("learnProgress");
+  ASSERT_TRUE(progress);
+  const std::string before = progress->GetText();
+
+  // The row's play button opens the player window on the lesson.
+  ClickControl(dlg->GetHWND(), row->FindSubControl("btnVideoPlay"));
+  LocalMediaPlayerWnd* player = WaitForPlayingPlayer();
+  ASSERT_TRUE(player) << "no playing player window";
+  vod::Player* vod = player->GetPlayer()->GetPlayer();
+  vod->SeekTo(300000, vod::kSeekInaccurate);
+  ASSERT_TRUE(WaitFor([&] { return vod->GetCurrentPosition() >= 300000; }, 15s));
+  Shot(player->GetHWND(), "integration_player");
+
+  // Closed through its title bar: the report reaches the row and the cache.
+  win::HWND playerWnd = player->GetHWND();
+  dui::WindowImplBase* title = player->GetTitleBar();
+  ClickControl(title->GetHWND(), title->GetPaintManager().FindControl("closebtn"));
+  ASSERT_TRUE(WaitFor([&] { return !win::IsWindow(playerWnd); }, 30s));
+  ASSERT_TRUE(WaitFor([&] { return progress->GetText() != before; }, 10s)) << progress->GetText();
+  const LessonInfo* cached = CachedLesson(kTenMinuteLesson);
+  ASSERT_TRUE(cached);
+  const int64_t learned = std::stoll(cached->learned_duration);
+  EXPECT_GE(learned, 300);
+  EXPECT_LE(learned, 310);
+  dui::CLabelUI expected;
+  FormatLearnProgress(&expected, 600, learned);
+  EXPECT_EQ(progress->GetText(), expected.GetText());
+  // The row says "正在观看" and the school holds the seconds too.
+  ClassDetail detail;
+  ASSERT_TRUE(ParseMyCourseList(kClassId, detail));
+  for (const LessonInfo& lesson : detail.lessons)
+    if (lesson.id == kTenMinuteLesson) EXPECT_EQ(lesson.learned_duration, cached->learned_duration);
+  EXPECT_EQ(row->GetItemAt(2)->GetText(), "正在观看");
+  Shot(dlg->GetHWND(), "integration_progress_row");
+}
+
+TEST_F(Integration, LessonAndHandoutDownloadedFromTheRowsPlayOfflineAndOpenInTheViewer) {
+  Login();
+  // Downloads go to a chosen folder without asking.
+  const std::string folder = TempRoot() + "downloads/";
+  fs::create_directories(folder);
+  DownSetConfig config = DownSetConfig::Defaults(GetDownloadDir());
+  config.prevDown = false;
+  config.specifyDown = true;
+  config.specifyDownDir = folder;
+  config.downAck = 1;
+  ASSERT_TRUE(WriteDownSetConfig(DownSetConfigPath(), gLoginAccount, config));
+
+  MainDlg* dlg = OpenMain();
+  ASSERT_TRUE(dlg);
+  // Both download windows exist, hidden, owned by the main window.
+  DownloadVideoDlg* videoDlg = CurrentDownloadVideoDlg();
+  DownloadDocDlg* docDlg = CurrentDownloadDocDlg();
+  ASSERT_TRUE(videoDlg && docDlg);
+  EXPECT_EQ(dlg->Companions().DownloadVideoDlg(), videoDlg->GetHWND());
+  EXPECT_FALSE(win::IsWindowVisible(videoDlg->GetHWND()));
+
+  // The lesson's download button: the video window gets the item, the row follows it.
+  dui::CContainerUI* row = LessonRow(dlg, kOneMinuteLesson);
+  ASSERT_TRUE(row);
+  dui::CControlUI* down = row->FindSubControl("btnVideoDown");
+  ASSERT_EQ(down->GetText(), "下载");
+  ClickControl(dlg->GetHWND(), down);
+  const LessonInfo* lesson = CachedLesson(kOneMinuteLesson);
+  ASSERT_TRUE(lesson);
+  ASSERT_TRUE(WaitFor([&] { return videoDlg->FindItemNode(kClassId, lesson->video) != nullptr; }, 20s));
+  ASSERT_TRUE(WaitFor([&] { return down->GetText() == "已下载"; }, 120s)) << down->GetText();
+  EXPECT_FALSE(down->IsEnabled());
+  EXPECT_EQ(videoDlg->CountUnfinished(), 0);
+  EXPECT_FALSE(dlg->GetPaintManager().FindControl("lbVideoDownCount")->IsVisible());
+  DownloadRecord record;
+  ASSERT_TRUE(DownloadRegistry::Get().FindRecord(kClassId, lesson->video, record, DT_VIDEO));
+  EXPECT_EQ(record.state, DS_DONE);
+  EXPECT_EQ(record.folder.rfind(folder, 0), 0u) << record.folder;
+
+  // The video window's manager button shows it beside the main window.
+  ClickControl(dlg->GetHWND(), dlg->GetPaintManager().FindControl("btnDownloadVideoMgr"));
+  ASSERT_TRUE(WaitFor([&] { return win::IsWindowVisible(videoDlg->GetHWND()); }));
+  Shot(videoDlg->GetHWND(), "integration_download_video_window");
+  win::ShowWindow(videoDlg->GetHWND(), win::SW_HIDE);
+
+  // The handout tab: download the first handout, then open it.
+  ClickControl(dlg->GetHWND(), dlg->GetPaintManager().FindControl("optJiangYiList"));
+  dui::CControlUI* docDown = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    docDown = dlg->GetPaintManager().FindControl("btnDocDown");
+    return docDown && docDown->IsVisible();
+  }));
+  auto* docRow = dynamic_cast<dui::CContainerUI*>(docDown->GetParent());
+  while (docRow && docRow->GetUserData() != kHandoutId && docRow->GetParent())
+    docRow = dynamic_cast<dui::CContainerUI*>(docRow->GetParent());
+  ASSERT_TRUE(docRow) << "the first handout row";
+  ClickControl(dlg->GetHWND(), docDown);
+  ASSERT_TRUE(WaitFor([&] { return docDown->GetText() == "已下载"; }, 60s)) << docDown->GetText();
+  ASSERT_TRUE(docDlg->FindItemNode(kClassId, kHandoutId));
+  DownloadRecord handout;
+  ASSERT_TRUE(DownloadRegistry::Get().FindRecord(kClassId, kHandoutId, handout, DT_DOCUMENT));
+  EXPECT_TRUE(fs::is_regular_file(handout.folder)) << handout.folder;
+  Shot(dlg->GetHWND(), "integration_handout_downloaded");
+  ClickControl(dlg->GetHWND(), docRow->FindSubControl("btnDocLook"));
+  EXPECT_TRUE(WaitFor([&] { return win::FindWindow(kLookDocDlgClassName, "") != nullptr; }, 20s));
+
+  // Back on the lesson tab, the downloaded lesson plays offline.
+  ClickControl(dlg->GetHWND(), dlg->GetPaintManager().FindControl("optVideoList"));
+  row = LessonRow(dlg, kOneMinuteLesson);
+  ASSERT_TRUE(row);
+  ClickControl(dlg->GetHWND(), row->FindSubControl("btnVideoPlay"));
+  LocalMediaPlayerWnd* player = WaitForPlayingPlayer();
+  ASSERT_TRUE(player) << "the downloaded lesson does not play";
+  Shot(player->GetHWND(), "integration_offline_player");
+}
+
+TEST_F(Integration, AnExpiredLoginReturnsToTheLoginScreenAndANewLoginOpensAFreshWindow) {
+  WriteRegValue("user", "");
+  WriteRegValue("autoLogin", "0");
+  CourseTree::Get().Clear();
+  ASSERT_TRUE(CreateLoginBackDlg());
+  LoginBackDlg* back = gSpLoginBackDlg.get();
+  LoginDlg* form = back->GetLoginDlg();
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(WaitFor([&] { return win::IsWindowVisible(form->GetHWND()); }));
+  guitest::Settle(300ms);
+
+  auto login = [&] {
+    for (const auto& [name, text] : {std::pair<const char*, const char*>{"usrname", "zhangsan"}, {"pass", "Xuexi2026"}}) {
+      dui::CControlUI* edit = form->GetPaintManager().FindControl(name);
+      edit->SetText("");
+      ClickControl(form->GetHWND(), edit);
+      guitest::TypeText(text);
+      ASSERT_TRUE(WaitFor([&] { return edit->GetText() == text; })) << name;
+    }
+    ClickControl(form->GetHWND(), form->GetPaintManager().FindControl("login"));
+  };
+
+  // The login hands over to the main window.
+  login();
+  ASSERT_TRUE(WaitFor([] { return gSpMainDlg && win::IsWindowVisible(gSpMainDlg->GetHWND()); }, 30s));
+  MainDlg* dlg = gSpMainDlg.get();
+  EXPECT_FALSE(win::IsWindowVisible(back->GetHWND()));
+  guitest::Settle(300ms);
+
+  // The school ends the login; the next class needs myClass and meets it.
+  ASSERT_FALSE(gServer->Admin("/admin/fault?prefix=/api/user/myClass&kind=expired&count=1").empty());
+  dui::CTreeViewUI* tree = dlg->Companions().Tree()->GetTreeView();
+  dui::CTreeNodeUI* other = nullptr;
+  for (int i = 0; i < tree->GetCount() && !other; ++i) {
+    auto* node = dynamic_cast<dui::CTreeNodeUI*>(tree->GetItemAt(i));
+    if (node && node->GetUserData() == "10103") other = node;
+  }
+  ASSERT_TRUE(other);
+  win::HWND mainWnd = dlg->GetHWND();
+  ClickControl(dlg->Companions().TreeWindow(), other);
+  EXPECT_TRUE(WaitFor([] { return win::FindWindow("MessageBoxDlgClass", "tip") != nullptr; }, 3000ms));
+  ASSERT_TRUE(WaitFor([&] { return !win::IsWindow(mainWnd); }, 10s));
+  EXPECT_FALSE(gSpMainDlg);
+  EXPECT_FALSE(win::QuitPending()) << "the program keeps running";
+  ASSERT_TRUE(WaitFor([&] { return win::IsWindowVisible(back->GetHWND()) && win::IsWindowVisible(form->GetHWND()); }));
+  EXPECT_EQ(CurrentDownloadVideoDlg(), nullptr);
+  Shot(back->GetHWND(), "integration_back_to_login");
+
+  // Logging in again opens a new main window with its tree and lessons.
+  login();
+  ASSERT_TRUE(WaitFor([] { return gSpMainDlg && win::IsWindowVisible(gSpMainDlg->GetHWND()); }, 30s));
+  guitest::Settle(300ms);
+  EXPECT_GT(gSpMainDlg->Companions().Tree()->GetTreeView()->GetCount(), 5);
+  EXPECT_TRUE(CurrentDownloadVideoDlg());
+  UserDB::Get().DeleteUser("zhangsan");
+}
+
+}  // namespace
