@@ -339,8 +339,8 @@ TEST_F(MainWindowTest, ExamAndPackageClicksKeepTheClassAndASecondVisitSendsNoReq
   // The next new class meets the fault: tip, back to login, window gone, stores empty.
   win::HWND hwnd = dlg->GetHWND();
   ClickNode(dlg, NodesOf(dlg, "10103").at(0));
-  EXPECT_TRUE(WaitFor([&] { return win::FindWindow("MessageBoxDlgClass", "tip") != nullptr; }, 2000ms));
   EXPECT_TRUE(WaitFor([&] { return !win::IsWindow(hwnd); }));
+  EXPECT_NE(win::FindWindow("MessageBoxDlgClass", "tip"), nullptr) << "the tip outlives the closed window";
   EXPECT_EQ(gReturnsToLogin, 1);
   EXPECT_FALSE(gSpMainDlg) << "the main window object is gone";
   EXPECT_FALSE(win::QuitPending()) << "the application keeps running";
