@@ -244,7 +244,15 @@ bool CListUI::SelectItem(int index, bool takeFocus, bool triggerEvent) {
 
 void CListUI::EnsureVisible(int index) {
   if (index < 0 || index >= GetCount()) return;
-  m_pBody->EnsureVisible(GetItemAt(index));
+  // Rows span the whole content width: only scroll up or down to one, never back
+  // to the left edge of a list scrolled sideways.
+  RECT view = m_pBody->GetViewRect(), rc = GetItemAt(index)->GetPos();
+  SIZE pos = m_pBody->GetScrollPos();
+  if (rc.top < view.top)
+    pos.cy -= view.top - rc.top;
+  else if (rc.bottom > view.bottom)
+    pos.cy += std::min(rc.bottom - view.bottom, rc.top - view.top);
+  m_pBody->SetScrollPos(pos);
 }
 
 void CListUI::OnRowDoubleClick(IListItemUI* row) {

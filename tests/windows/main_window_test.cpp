@@ -435,7 +435,8 @@ TEST_F(MainWindowTest, LessonRowsPlayOnlineOrFromADownloadAndShowProgress) {
   EXPECT_TRUE(WaitFor([&] { return win::FindWindow("MessageBoxDlgClass", "tip") != nullptr; }, 2000ms));
   EXPECT_EQ(gPlayback->online.size(), 1u);
   EXPECT_TRUE(gPlayback->local.empty());
-  EXPECT_EQ(Cell(list, 2, 2)->GetText(), "正在观看") << "the mark stays where it was";
+  EXPECT_EQ(Cell(list, 1, 2)->GetText(), "正在观看") << "marked before the copy was checked";
+  EXPECT_GT(list->GetList()->GetScrollPos().cx, 0) << "selecting a row keeps the sideways position";
 
   // A finished download plays locally, with the lesson's duration as resume text.
   std::filesystem::create_directories(record.folder);
