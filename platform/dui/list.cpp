@@ -338,7 +338,16 @@ int CListUI::ColumnsWidth() const {
   return m_pHeader->IsVisible() ? m_pHeader->NaturalWidth() : 0;
 }
 
-void CListUI::SyncHeaderScroll() { m_pHeader->SetScrollOffset(m_pBody->GetScrollPos().cx); }
+void CListUI::SyncHeaderScroll() {
+  if (!m_pHeader->SetScrollOffset(m_pBody->GetScrollPos().cx)) return;
+  if (!m_pHeader->IsVisible()) return;
+  // Laid out at once, header then rows: this may run inside a layout pass, which
+  // would drop a mark left for the next one.
+  m_pHeader->SetPos(m_pHeader->GetPos(), false);
+  m_pBody->MarkForLayout();
+  m_pBody->SetPos(m_pBody->GetPos(), false);
+  Invalidate();
+}
 
 void CListUI::SetHotRow(IListItemUI* row) {
   if (row == m_pHotRow) return;

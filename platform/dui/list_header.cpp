@@ -42,11 +42,12 @@ int CListHeaderUI::NaturalWidth() const {
   return static_cast<int>(std::min<long long>(width, 1000000));
 }
 
-void CListHeaderUI::SetScrollOffset(int offset) {
+bool CListHeaderUI::SetScrollOffset(int offset) {
   if (offset < 0) offset = 0;
-  if (offset == m_nScrollOffset) return;
+  if (offset == m_nScrollOffset) return false;
   m_nScrollOffset = offset;
   NeedUpdate();
+  return true;
 }
 
 SIZE CListHeaderUI::LayoutChildren(RECT rc) {
