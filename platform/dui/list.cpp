@@ -244,7 +244,15 @@ bool CListUI::SelectItem(int index, bool takeFocus, bool triggerEvent) {
 
 void CListUI::EnsureVisible(int index) {
   if (index < 0 || index >= GetCount()) return;
-  m_pBody->EnsureVisible(GetItemAt(index));
+  // Rows span the whole content width: only scroll up or down to one, never back
+  // to the left edge of a list scrolled sideways.
+  RECT view = m_pBody->GetViewRect(), rc = GetItemAt(index)->GetPos();
+  SIZE pos = m_pBody->GetScrollPos();
+  if (rc.top < view.top)
+    pos.cy -= view.top - rc.top;
+  else if (rc.bottom > view.bottom)
+    pos.cy += std::min(rc.bottom - view.bottom, rc.top - view.top);
+  m_pBody->SetScrollPos(pos);
 }
 
 void CListUI::OnRowDoubleClick(IListItemUI* row) {
@@ -330,7 +338,16 @@ int CListUI::ColumnsWidth() const {
   return m_pHeader->IsVisible() ? m_pHeader->NaturalWidth() : 0;
 }
 
-void CListUI::SyncHeaderScroll() { m_pHeader->SetScrollOffset(m_pBody->GetScrollPos().cx); }
+void CListUI::SyncHeaderScroll() {
+  if (!m_pHeader->SetScrollOffset(m_pBody->GetScrollPos().cx)) return;
+  if (!m_pHeader->IsVisible()) return;
+  // Laid out at once, header then rows: this may run inside a layout pass, which
+  // would drop a mark left for the next one.
+  m_pHeader->SetPos(m_pHeader->GetPos(), false);
+  m_pBody->MarkForLayout();
+  m_pBody->SetPos(m_pBody->GetPos(), false);
+  Invalidate();
+}
 
 void CListUI::SetHotRow(IListItemUI* row) {
   if (row == m_pHotRow) return;

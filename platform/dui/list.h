@@ -27,6 +27,8 @@ class CListBodyUI : public CVerticalLayoutUI {
   void MarkForLayout() { m_bUpdateNeeded = true; }
   // The visible row under a client point, or null.
   IListItemUI* RowAt(POINT pt) const;
+  // The area rows show in (inset and scroll bars removed).
+  RECT GetViewRect() const { return GetInnerRect(); }
   // With "hscrollbar" the rows are as wide as the header's columns need, and a
   // horizontal scroll moves the header with the rows.
   void SetScrollPos(SIZE pos) override;

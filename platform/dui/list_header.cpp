@@ -42,20 +42,22 @@ int CListHeaderUI::NaturalWidth() const {
   return static_cast<int>(std::min<long long>(width, 1000000));
 }
 
-void CListHeaderUI::SetScrollOffset(int offset) {
+bool CListHeaderUI::SetScrollOffset(int offset) {
   if (offset < 0) offset = 0;
-  if (offset == m_nScrollOffset) return;
+  if (offset == m_nScrollOffset) return false;
   m_nScrollOffset = offset;
   NeedUpdate();
+  return true;
 }
 
 SIZE CListHeaderUI::LayoutChildren(RECT rc) {
   // Wider items than the header, or a scrolled body: lay the items out over the full
   // natural width, shifted by the body's horizontal position (the paint is clipped).
   const int natural = NaturalWidth() - m_rcInset.left - m_rcInset.right;
-  if (m_nScrollOffset > 0 || natural > rc.right - rc.left) {
+  const int width = rc.right - rc.left;
+  if (m_nScrollOffset > 0 || natural > width) {
     rc.left -= m_nScrollOffset;
-    rc.right = rc.left + std::max<int>(natural, rc.right - rc.left + m_nScrollOffset);
+    rc.right = rc.left + std::max(natural, width);
   }
   SIZE needed = CHorizontalLayoutUI::LayoutChildren(rc);
   if (m_pOwnerList) m_pOwnerList->OnHeaderLaidOut();

@@ -24,7 +24,8 @@ class CListHeaderUI : public CHorizontalLayoutUI {
   int NaturalWidth() const;
   // How far the items are shifted left, following the list body's horizontal scroll.
   int GetScrollOffset() const { return m_nScrollOffset; }
-  void SetScrollOffset(int offset);
+  // True when the offset changed (the items then need laying out again).
+  bool SetScrollOffset(int offset);
 
  protected:
   SIZE LayoutChildren(RECT rc) override;

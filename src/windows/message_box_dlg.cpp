@@ -37,7 +37,8 @@ void MessageBoxDlg::OnFinalMessage(win::HWND hWnd) {
   delete this;
 }
 
-win::HWND ShowTip(win::HWND owner, const std::string& text) {
+namespace {
+win::HWND OpenTip(win::HWND owner, const win::RECT& over, const std::string& text) {
   auto* tip = new MessageBoxDlg;
   win::HWND hwnd = tip->Create(owner, "tip", win::WS_OVERLAPPEDWINDOW, 0);
   if (!hwnd) {
@@ -47,10 +48,17 @@ win::HWND ShowTip(win::HWND owner, const std::string& text) {
     return nullptr;
   }
   tip->SetTip(text);
-  win::RECT ownerRect{};
-  if (!owner || !win::GetWindowRect(owner, &ownerRect)) win::GetWorkArea(nullptr, &ownerRect);
-  win::RECT at = MessageBoxDlg::PlaceOver(ownerRect);
+  win::RECT at = MessageBoxDlg::PlaceOver(over);
   win::MoveWindow(hwnd, at.left, at.top, MessageBoxDlg::kWidth, MessageBoxDlg::kHeight, false);
   tip->ShowWindow(true, true);
   return hwnd;
 }
+}  // namespace
+
+win::HWND ShowTip(win::HWND owner, const std::string& text) {
+  win::RECT ownerRect{};
+  if (!owner || !win::GetWindowRect(owner, &ownerRect)) win::GetWorkArea(nullptr, &ownerRect);
+  return OpenTip(owner, ownerRect, text);
+}
+
+win::HWND ShowTipOver(const win::RECT& area, const std::string& text) { return OpenTip(nullptr, area, text); }

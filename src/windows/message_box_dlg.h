@@ -34,3 +34,6 @@ class MessageBoxDlg : public dui::WindowImplBase {
 
 // Shows text over owner for one second. Returns the tip's window (gone after the second).
 win::HWND ShowTip(win::HWND owner, const std::string& text);
+// The same tip placed over an area but owned by no window, for a window that is
+// closing (an owned tip would go with it before it could be read).
+win::HWND ShowTipOver(const win::RECT& area, const std::string& text);

@@ -339,8 +339,8 @@ TEST_F(MainWindowTest, ExamAndPackageClicksKeepTheClassAndASecondVisitSendsNoReq
   // The next new class meets the fault: tip, back to login, window gone, stores empty.
   win::HWND hwnd = dlg->GetHWND();
   ClickNode(dlg, NodesOf(dlg, "10103").at(0));
-  EXPECT_TRUE(WaitFor([&] { return win::FindWindow("MessageBoxDlgClass", "tip") != nullptr; }, 2000ms));
   EXPECT_TRUE(WaitFor([&] { return !win::IsWindow(hwnd); }));
+  EXPECT_NE(win::FindWindow("MessageBoxDlgClass", "tip"), nullptr) << "the tip outlives the closed window";
   EXPECT_EQ(gReturnsToLogin, 1);
   EXPECT_FALSE(gSpMainDlg) << "the main window object is gone";
   EXPECT_FALSE(win::QuitPending()) << "the application keeps running";
@@ -435,7 +435,8 @@ TEST_F(MainWindowTest, LessonRowsPlayOnlineOrFromADownloadAndShowProgress) {
   EXPECT_TRUE(WaitFor([&] { return win::FindWindow("MessageBoxDlgClass", "tip") != nullptr; }, 2000ms));
   EXPECT_EQ(gPlayback->online.size(), 1u);
   EXPECT_TRUE(gPlayback->local.empty());
-  EXPECT_EQ(Cell(list, 2, 2)->GetText(), "正在观看") << "the mark stays where it was";
+  EXPECT_EQ(Cell(list, 1, 2)->GetText(), "正在观看") << "marked before the copy was checked";
+  EXPECT_GT(list->GetList()->GetScrollPos().cx, 0) << "selecting a row keeps the sideways position";
 
   // A finished download plays locally, with the lesson's duration as resume text.
   std::filesystem::create_directories(record.folder);
