@@ -26,6 +26,9 @@ class LookDocDlg : public dui::WindowImplBase {
   ~LookDocDlg() override;
 
   const std::string& GetPath() const { return m_path; }
+  cef::CefNativeControl* GetBrowserControl() const { return m_browser; }
+  // The viewer window that exists, or null.
+  static LookDocDlg* Current();
 
   // The viewer's title for a path: the file name without its extension.
   static std::string TitleOf(const std::string& path);
