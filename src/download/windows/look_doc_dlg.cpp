@@ -87,6 +87,7 @@ void LookDocDlg::InitWindow() {
   m_btnMax = m_pm.FindControlAs<dui::CButtonUI>("maxbtn");
   m_btnRestore = m_pm.FindControlAs<dui::CButtonUI>("restorebtn");
   m_browser = m_pm.FindControlAs<cef::CefNativeControl>("cefcontrol");
+  m_lbTitle = m_pm.FindControlAs<dui::CControlUI>("lbDocTitle");
   std::string icon = dui::CPaintManagerUI::GetResourcePath();
   if (!icon.empty() && icon.back() != '/') icon += '/';
   if (!win::SetWindowIcon(m_hWnd, icon + kProgramIconFile))
@@ -108,6 +109,10 @@ void LookDocDlg::LoadDocument() {
 void LookDocDlg::SetTitle() {
   ViewerTitle() = TitleOf(m_path);
   win::SetWindowText(m_hWnd, ViewerTitle());
+  if (m_lbTitle) {
+    m_lbTitle->SetText(ViewerTitle());
+    m_lbTitle->SetToolTip(ViewerTitle());
+  }
 }
 
 void LookDocDlg::Notify(dui::TNotifyUI& msg) {

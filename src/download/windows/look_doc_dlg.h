@@ -56,6 +56,7 @@ class LookDocDlg : public dui::WindowImplBase {
   dui::CButtonUI* m_btnMin = nullptr;
   dui::CButtonUI* m_btnMax = nullptr;
   dui::CButtonUI* m_btnRestore = nullptr;
+  dui::CControlUI* m_lbTitle = nullptr;  // the title bar's copy of the window title
 };
 
 // Opens a local handout: an existing viewer is raised and shown the new file, else a
