@@ -153,4 +153,33 @@ TEST_F(LookDocTest, ShowsAChinesePdfThenReplacesItInTheSameWindow) {
   EXPECT_TRUE(maxbtn->IsVisible());
 }
 
+// Popup windows (menus) on screen.
+int VisiblePopups() {
+  int n = 0;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next) {
+    GtkWindow* w = GTK_WINDOW(l->data);
+    if (gtk_window_get_window_type(w) == GTK_WINDOW_POPUP && gtk_widget_get_visible(GTK_WIDGET(w)) &&
+        GTK_IS_MENU(gtk_bin_get_child(GTK_BIN(w))))
+      ++n;
+  }
+  g_list_free(all);
+  return n;
+}
+
+TEST_F(LookDocTest, AMissingFileLeavesAnEmptyViewWithoutAContextMenu) {
+  OpenHandoutViewer(TempDir() + "没有这个文件.pdf");
+  LookDocDlg* dlg = LookDocDlg::Current();
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(win::GetWindowText(dlg->GetHWND()), "没有这个文件");
+  ASSERT_TRUE(RunUntil([&] { return ViewOf(dlg) != nullptr; }));
+  webtest::RunFor(500);
+  EXPECT_EQ(UriOf(dlg), "") << "nothing is loaded";
+  win::RECT rc;
+  win::GetWindowRect(dlg->GetHWND(), &rc);
+  guitest::Click((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2, 3);
+  webtest::RunFor(500);
+  EXPECT_EQ(VisiblePopups(), 0) << "an empty view shows no menu of its own";
+}
+
 }  // namespace
