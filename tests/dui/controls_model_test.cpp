@@ -195,6 +195,26 @@ TEST_F(Model, TreeChildrenFollowTheirParentsSubtreeAndFoldWithIt) {
   EXPECT_EQ(examRaw->GetCountChild(), 1);
 }
 
+TEST_F(Model, TreeNodesTakeNamedCheckBoxStylesAndInnerStyles) {
+  Build(R"(<Window size="300,400">
+      <Default name="tick_style" value="width=&quot;14&quot; tooltip=&quot;tick&quot;"/>
+      <TreeView name="tv"/></Window>)");
+  auto* tree = Find<CTreeViewUI>("tv");
+  // Set before the node knows its window: the style applies when it joins.
+  auto early = std::make_unique<CTreeNodeUI>();
+  EXPECT_EQ(early->SetAttribute("innerstyle", "checkboxattr=&quot;tick_style&quot;"), AttrStatus::Ok);
+  CTreeNodeUI* earlyRaw = early.get();
+  tree->Add(std::move(early));
+  EXPECT_EQ(earlyRaw->GetCheckBox()->GetToolTip(), "tick");
+  EXPECT_EQ(earlyRaw->GetCheckBox()->GetFixedWidth(), 14);
+  // Set on a node in the window: at once. An attribute list still works as before.
+  EXPECT_EQ(earlyRaw->SetAttribute("checkboxattr", "tooltip=\"other\""), AttrStatus::Ok);
+  EXPECT_EQ(earlyRaw->GetCheckBox()->GetToolTip(), "other");
+  EXPECT_EQ(earlyRaw->SetAttribute("checkboxattr", "tick_style"), AttrStatus::Ok);
+  EXPECT_EQ(earlyRaw->GetCheckBox()->GetToolTip(), "tick");
+  EXPECT_NE(earlyRaw->SetAttribute("checkboxattr", "no_such_style"), AttrStatus::Ok);
+}
+
 TEST_F(Model, ComboSelectionChangesItsTextAndSkipsDisabledItems) {
   Build(R"(<Window size="300,100"><Combo name="cb"><ListLabelElement text="每次询问"/>
       <ListLabelElement text="不再询问"/><ListLabelElement text="停用" enabled="false"/></Combo></Window>)");

@@ -27,11 +27,10 @@ bool IsPdfPath(const std::string& path) {
 }
 
 std::string DocViewUrl(const std::string& path, const std::string& pdfViewerPage) {
-  if (path.empty()) return {};
-  const std::string file = FileUri(path);
-  if (file.empty()) return {};
   std::error_code ec;
-  if (!IsPdfPath(path) || !std::filesystem::is_regular_file(pdfViewerPage, ec)) return file;
+  if (!IsPdfPath(path) || !std::filesystem::is_regular_file(pdfViewerPage, ec)) return path;
+  const std::string file = FileUri(path);
+  if (file.empty()) return path;
   gchar* escaped = g_uri_escape_string(file.c_str(), nullptr, FALSE);
   std::string url = FileUri(pdfViewerPage) + "?file=" + escaped;
   g_free(escaped);

@@ -8,5 +8,6 @@
 inline constexpr const char* kPdfViewerPage = "/usr/share/javascript/pdf/web/viewer.html";
 
 bool IsPdfPath(const std::string& path);
-// The URL to load for a local file path (absolute); "" for an empty path.
+// What the viewer's browser loads for a local file path (absolute): the PDF reader page
+// with the file's URI for a PDF, else the path itself.
 std::string DocViewUrl(const std::string& path, const std::string& pdfViewerPage = kPdfViewerPage);

@@ -29,6 +29,10 @@ constexpr const char* kSelectModeAttrs = "text=\"删除\" normalimage=\"\" width
 constexpr const char* kNormalModeAttrs =
     "text=\"\" normalimage=\"file ='icon_video_delete_all.png' dest='0,21,24,45'\" width=\"24\"";
 
+// The delete button's look while it is off in normal mode (an empty list); in selection
+// mode it is a text button, which needs no picture when off.
+constexpr const char* kDeleteAllOffImage = "file='icon_video_delete_all_disabled.png' dest='0,21,24,45'";
+
 constexpr dui::Color kGreyText = 0xFF4D4D4D;
 constexpr dui::Color kOrangeText = 0xFFFF854D;
 
@@ -418,6 +422,7 @@ void DownloadDlgBase::EnterSelectionMode() {
   if (m_btnDeleteCancel) m_btnDeleteCancel->SetVisible(true);
   if (m_btnDeleteAll) {
     m_btnDeleteAll->ApplyAttributeList(kSelectModeAttrs);
+    m_btnDeleteAll->SetDisabledImage(dui::ImageSpec{});
     m_btnDeleteAll->SetEnabled(false);
   }
   m_bNormalMode = false;
@@ -431,6 +436,7 @@ void DownloadDlgBase::LeaveSelectionMode() {
   if (m_btnDeleteCancel) m_btnDeleteCancel->SetVisible(false);
   if (m_btnDeleteAll) {
     m_btnDeleteAll->ApplyAttributeList(kNormalModeAttrs);
+    m_btnDeleteAll->SetAttribute("disabledimage", kDeleteAllOffImage);
     m_btnDeleteAll->SetEnabled(true);
   }
   m_bNormalMode = true;

@@ -19,6 +19,8 @@ namespace {
 // The program's icon (resource 102) as drawn into the skin folder.
 constexpr const char* kProgramIconFile = "program_icon_102.png";
 
+LookDocDlg* gCurrentViewer = nullptr;
+
 std::string& ViewerTitle() {
   static std::string title;
   return title;
@@ -71,18 +73,24 @@ std::string LookDocDlg::TitleOf(const std::string& path) {
 
 const std::string& LookDocDlg::CurrentTitle() { return ViewerTitle(); }
 
+LookDocDlg* LookDocDlg::Current() { return gCurrentViewer; }
+
 std::unique_ptr<dui::CControlUI> LookDocDlg::CreateControl(const std::string& className) {
   if (strcasecmp(className.c_str(), "cefcontrol") != 0) return nullptr;
   return std::make_unique<DocBrowserControl>(m_hWnd);
 }
 
 void LookDocDlg::InitWindow() {
+  gCurrentViewer = this;
   m_btnClose = m_pm.FindControlAs<dui::CButtonUI>("closebtn");
   m_btnMin = m_pm.FindControlAs<dui::CButtonUI>("minbtn");
   m_btnMax = m_pm.FindControlAs<dui::CButtonUI>("maxbtn");
   m_btnRestore = m_pm.FindControlAs<dui::CButtonUI>("restorebtn");
   m_browser = m_pm.FindControlAs<cef::CefNativeControl>("cefcontrol");
-  if (!win::SetWindowIcon(m_hWnd, dui::CPaintManagerUI::GetResourcePath() + kProgramIconFile))
+  m_lbTitle = m_pm.FindControlAs<dui::CControlUI>("lbDocTitle");
+  std::string icon = dui::CPaintManagerUI::GetResourcePath();
+  if (!icon.empty() && icon.back() != '/') icon += '/';
+  if (!win::SetWindowIcon(m_hWnd, icon + kProgramIconFile))
     LogError("LookDocDlg::InitWindow no window icon " + std::string(kProgramIconFile));
   LoadDocument();
   SetTitle();
@@ -101,6 +109,10 @@ void LookDocDlg::LoadDocument() {
 void LookDocDlg::SetTitle() {
   ViewerTitle() = TitleOf(m_path);
   win::SetWindowText(m_hWnd, ViewerTitle());
+  if (m_lbTitle) {
+    m_lbTitle->SetText(ViewerTitle());
+    m_lbTitle->SetToolTip(ViewerTitle());
+  }
 }
 
 void LookDocDlg::Notify(dui::TNotifyUI& msg) {
@@ -157,6 +169,7 @@ win::LRESULT LookDocDlg::HandleMessage(win::UINT uMsg, win::WPARAM wParam, win::
 }
 
 void LookDocDlg::OnFinalMessage(win::HWND hWnd) {
+  if (gCurrentViewer == this) gCurrentViewer = nullptr;
   if (m_browser) m_browser->CloseAllBrowser();
   WindowImplBase::OnFinalMessage(hWnd);
   delete this;

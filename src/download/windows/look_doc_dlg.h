@@ -26,6 +26,9 @@ class LookDocDlg : public dui::WindowImplBase {
   ~LookDocDlg() override;
 
   const std::string& GetPath() const { return m_path; }
+  cef::CefNativeControl* GetBrowserControl() const { return m_browser; }
+  // The viewer window that exists, or null.
+  static LookDocDlg* Current();
 
   // The viewer's title for a path: the file name without its extension.
   static std::string TitleOf(const std::string& path);
@@ -53,6 +56,7 @@ class LookDocDlg : public dui::WindowImplBase {
   dui::CButtonUI* m_btnMin = nullptr;
   dui::CButtonUI* m_btnMax = nullptr;
   dui::CButtonUI* m_btnRestore = nullptr;
+  dui::CControlUI* m_lbTitle = nullptr;  // the title bar's copy of the window title
 };
 
 // Opens a local handout: an existing viewer is raised and shown the new file, else a

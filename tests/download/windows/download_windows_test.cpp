@@ -337,6 +337,78 @@ TEST_F(RestoreTest, SelectionModeDeletesTheCheckedItems) {
   CloseDlg(dlg);
 }
 
+// ---- Messages from the downloads ------------------------------------------------------------------
+
+TEST_F(RestoreTest, ItemsFollowProgressPauseFailureAndCompletion) {
+  auto dlg = OpenDlg<DownloadVideoDlg>();
+  auto record = [&](const std::string& id, int64_t size) {
+    DownloadRecord r;
+    r.kind = DT_VIDEO;
+    r.classId = "c1";
+    r.className = "建设工程经济精讲班";
+    r.itemId = id;
+    r.displayName = id + ".mp4";
+    r.totalSize = size;
+    r.folder = dir_ + "/" + id + ".mp4";
+    r.window = dlg->GetHWND();
+    EXPECT_TRUE(DownloadRegistry::Get().AddRecord(r, DT_VIDEO));
+    CourseDB::Get().InsertClass(r.classId, r.className, DT_VIDEO);
+    CourseDB::Get().InsertLesson(r.classId, id, r.displayName, "u", std::to_string(size), r.folder, "0");
+    dlg->AddItem(r);
+    return r;
+  };
+  auto post = [&](win::UINT message, int wParam, DownloadRecord r, int32_t state) {
+    r.state = state;
+    win::PostMessage(dlg->GetHWND(), message, static_cast<win::WPARAM>(wParam), 0, win::MakePayload(r));
+  };
+  DownloadRecord running = record("第一讲", 350 * kMiB);
+  DownloadRecord tiny = record("第二讲", 512);
+  DownloadRecord paused = record("第三讲", 100 * kMiB);
+  DownloadRecord failed = record("第四讲", 100 * kMiB);
+  DownloadRecord done = record("第五讲", 100 * kMiB);
+  EXPECT_TRUE(Visible(*dlg, "tvVideoDownload"));
+  EXPECT_EQ(ViewOf(*dlg, "c1", "第一讲").status, "等待下载");
+  EXPECT_EQ(ViewOf(*dlg, "c1", "第一讲").image.file, "icon_video_start.png");
+
+  post(WM_DOWNLOAD_PROGRESS, 40, running, DS_DOWNLOADING);
+  post(WM_DOWNLOAD_PROGRESS, 50, tiny, DS_DOWNLOADING);
+  post(WM_DOWNLOAD_PROGRESS, 70, paused, DS_WAITING);  // not running: ignored
+  post(WM_DOWNLOAD_RESULT, 1, failed, DS_DOWNLOADING);
+  post(WM_DOWNLOAD_RESULT, 0, done, DS_DOWNLOADING);
+  dlg->PauseItem("c1", "第三讲");
+  ASSERT_TRUE(WaitFor([&] { return main_.LastStatus("第五讲") == "已下载"; }));
+  EXPECT_EQ(ViewOf(*dlg, "c1", "第一讲").status, "140MB/350MB");
+  EXPECT_EQ(ViewOf(*dlg, "c1", "第一讲").progress, 40);
+  EXPECT_EQ(ViewOf(*dlg, "c1", "第二讲").status, "0KB/1KB");
+  EXPECT_EQ(ViewOf(*dlg, "c1", "第三讲").status, "已暂停");
+  EXPECT_EQ(ViewOf(*dlg, "c1", "第三讲").progress, 0);
+  EXPECT_EQ(ViewOf(*dlg, "c1", "第四讲").status, "出错了");
+  EXPECT_EQ(ViewOf(*dlg, "c1", "第四讲").image.file, "icon_video_wrong.png");
+  EXPECT_EQ(ViewOf(*dlg, "c1", "第五讲").status, "下载完成");
+  EXPECT_EQ(ViewOf(*dlg, "c1", "第五讲").image.file, "icon_video_play.png");
+  EXPECT_EQ(main_.LastStatus("第四讲"), "下载");
+  EXPECT_EQ(main_.LastStatus("第三讲"), "已暂停");
+  EXPECT_EQ(main_.percents, (std::vector<int>{40, 50}));
+  DownloadRecord stored;
+  ASSERT_TRUE(DownloadRegistry::Get().FindRecord("c1", "第五讲", stored, DT_VIDEO));
+  EXPECT_EQ(stored.state, DS_DONE);
+  ASSERT_TRUE(DownloadRegistry::Get().FindRecord("c1", "第三讲", stored, DT_VIDEO));
+  EXPECT_EQ(stored.state, DS_PAUSED);
+  for (const StoredLesson& row : CourseDB::Get().GetLesson("c1"))
+    EXPECT_EQ(row.status, row.vid == "第五讲" ? "4" : "0") << row.vid;
+  EXPECT_EQ(dlg->CountUnfinished(), 4);
+  Screenshot(*dlg, "download_video_states");
+
+  // A completion that arrives after its item was deleted leaves it deleted.
+  ClickItemButton(*dlg, "c1", "第一讲", "btnVideoDelete");
+  post(WM_DOWNLOAD_RESULT, 0, running, DS_DOWNLOADING);
+  Settle(200ms);
+  EXPECT_FALSE(DownloadRegistry::Get().FindRecord("c1", "第一讲", stored, DT_VIDEO));
+  for (const StoredLesson& row : CourseDB::Get().GetLesson("c1")) EXPECT_NE(row.vid, "第一讲");
+  EXPECT_EQ(main_.LastStatus("第一讲"), "下载");
+  CloseDlg(dlg);
+}
+
 // ---- Offline play ------------------------------------------------------------------------------
 
 // A window that stands for an open offline player.
