@@ -173,9 +173,13 @@ class LoginScreen : public ::testing::Test {
   }
   bool Busy() { return Ctl("vLayLoginGif")->IsVisible(); }
   bool LoginEnabled() { return Ctl("login")->IsEnabled(); }
+  // The screen over the background window, with the windows on top of it.
   void Shot(const std::string& name) {
     Settle(200ms);
-    GdkPixbuf* pb = guitest::Grab(back_->GetHWND());
+    win::RECT r{};
+    win::GetWindowRect(back_->GetHWND(), &r);
+    GdkPixbuf* pb = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.left, r.top, r.right - r.left,
+                                               r.bottom - r.top);
     if (pb) {
       guitest::SavePng(pb, name);
       g_object_unref(pb);
