@@ -35,8 +35,7 @@ void SendStartupReport() { std::thread(UpPcInfo).detach(); }
 // SIGTERM and SIGINT (session end, Ctrl+C in a terminal) close the program the way
 // its own close button does, so the teardown still runs in order.
 gboolean OnTerminate(gpointer) {
-  if (gSpLoginBackDlg && gSpLoginBackDlg->GetHWND()) gSpLoginBackDlg->PostMessage(win::WM_CLOSE);
-  else win::PostQuitMessage(0);
+  RequestApplicationClose();
   return G_SOURCE_CONTINUE;
 }
 
@@ -79,6 +78,7 @@ int main(int argc, char** argv) {
   WireApplication();
   if (CreateLoginBackDlg()) dui::CPaintManagerUI::MessageLoop();
 
+  ReleaseApplicationWindows();
   gSpLoginBackDlg.reset();
   cef::StopBrowserFramework();
   ThreadPool::StopAll();

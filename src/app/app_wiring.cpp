@@ -1,12 +1,18 @@
 #include "app/app_wiring.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
+
+#include <glib.h>
 
 #include "app/download_windows_adapter.h"
 #include "download/download_record.h"
+#include "player/background_work.h"
 #include "player/lesson_progress.h"
 #include "player/open_player.h"
 #include "shell/log.h"
+#include "win/window.h"
 #include "windows/download_window_hooks.h"
 #include "windows/login_back_dlg.h"
 #include "windows/main_dlg.h"
@@ -97,6 +103,27 @@ void WireApplication() {
                          request.resumeText))
       LogError("PlayLocalVideo: the offline player cannot be opened");
   });
+}
+
+void RequestApplicationClose() {
+  if (gSpMainDlg && gSpMainDlg->GetHWND() && win::IsWindow(gSpMainDlg->GetHWND()))
+    gSpMainDlg->PostMessage(win::WM_CLOSE);
+  else if (gSpLoginBackDlg && gSpLoginBackDlg->GetHWND())
+    gSpLoginBackDlg->PostMessage(win::WM_CLOSE);
+  else
+    win::PostQuitMessage(0);
+}
+
+void ReleaseApplicationWindows() {
+  gSpMainDlg.reset();
+  // A player closed just before the end releases its decoder on a thread of its own.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (PlayersBeingReleased() > 0 && std::chrono::steady_clock::now() < end) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (PlayersBeingReleased() > 0) LogError("ReleaseApplicationWindows: a player is still being released");
 }
 
 void UnwireApplication() {

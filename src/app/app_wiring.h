@@ -6,5 +6,11 @@
 // Connects login hand-over and return, main window parts and companions, lesson
 // playback and progress, the download windows and offline play.
 void WireApplication();
+// The program is asked to end (SIGTERM, SIGINT): the main window closes for real when
+// it exists (its close ends the message loop), else the login screen does.
+void RequestApplicationClose();
+// After the message loop: the main window object goes before the browser framework,
+// and players still releasing get a bounded moment to finish.
+void ReleaseApplicationWindows();
 // Drops the registrations (tests that wire more than once).
 void UnwireApplication();

@@ -21,9 +21,9 @@ void SetDownloadWindowsPort(std::shared_ptr<DownloadWindowsPort> port);
 void AddMainDlgDownloadsPart();
 
 class MainDlgDownloads : public MainDlgPart,
-                         private DownloadActionsHost,
-                         private LessonListsPort,
-                         private DownSetPanelHost {
+                         public DownloadActionsHost,
+                         public LessonListsPort,
+                         public DownSetPanelHost {
  public:
   MainDlgDownloads(MainDlg& mainDlg, std::shared_ptr<DownloadWindowsPort> windows);
   ~MainDlgDownloads() override;
