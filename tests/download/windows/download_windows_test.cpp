@@ -277,6 +277,18 @@ TEST_F(RestoreTest, TimerDisablesPauseAllOnceEveryItemIsDone) {
   CloseDlg(dlg);
 }
 
+TEST_F(RestoreTest, TheWindowHidesWhenTheMouseLeavesIt) {
+  auto dlg = OpenDlg<DownloadDocDlg>();
+  ASSERT_TRUE(win::IsWindowVisible(dlg->GetHWND()));
+  guitest::MoveMouse(200, 300);
+  guitest::MoveMouse(210, 310);
+  Settle(300ms);
+  EXPECT_TRUE(win::IsWindowVisible(dlg->GetHWND())) << "the mouse is inside";
+  guitest::MoveMouse(700, 300);
+  EXPECT_TRUE(WaitFor([&] { return !win::IsWindowVisible(dlg->GetHWND()); }, 3000ms));
+  CloseDlg(dlg);
+}
+
 // ---- Deleting ----------------------------------------------------------------------------------
 
 TEST_F(RestoreTest, DeletingTheOnlyItemOfAClassAndThenTheLastOfAll) {
