@@ -15,6 +15,7 @@
 #include "win/window.h"
 #include "windows/download_window_hooks.h"
 #include "windows/login_back_dlg.h"
+#include "windows/look_doc_dlg.h"
 #include "windows/main_dlg.h"
 #include "windows/main_dlg_downloads.h"
 #include "windows/main_dlg_hooks.h"
@@ -59,7 +60,13 @@ class DownloadWindowsLink : public MainDlgPart {
   explicit DownloadWindowsLink(MainDlg& mainDlg) : main_(mainDlg) {}
   ~DownloadWindowsLink() override { Unlink(); }
   void InitWindow() override { SetDownloadMainWindow(main_.GetHWND()); }
-  void OnRealClose() override { Unlink(); }
+  void OnRealClose() override {
+    // The handout viewer goes with the main window.
+    if (!LookDocDlg::CurrentTitle().empty())
+      if (win::HWND viewer = win::FindWindow(kLookDocDlgClassName, LookDocDlg::CurrentTitle()))
+        win::SendMessage(viewer, win::WM_CLOSE);
+    Unlink();
+  }
 
  private:
   void Unlink() {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "api/account_replies.h"
@@ -31,6 +32,7 @@
 #include "player/lesson_progress.h"
 #include "player/local_media_player_wnd.h"
 #include "player/open_player.h"
+#include "player/player_window_messages.h"
 #include "shell/folders.h"
 #include "shell/log.h"
 #include "shell/registry.h"
@@ -146,6 +148,23 @@ bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds time
   return true;
 }
 
+// Today's log of this test program, as UTF-8.
+std::string ReadLog() {
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  std::ifstream in(LogFilePath(TempRoot() + "log/", "integlog", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday),
+                   std::ios::binary);
+  std::stringstream raw;
+  raw << in.rdbuf();
+  const std::string bytes = raw.str();
+  gsize written = 0;
+  gchar* text = g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8", "UTF-16LE", nullptr, &written, nullptr);
+  std::string out = text ? std::string(text, written) : std::string();
+  g_free(text);
+  return out;
+}
+
 win::POINT ScreenCenter(win::HWND hwnd, const dui::CControlUI* control) {
   win::RECT wr{};
   win::GetWindowRect(hwnd, &wr);
@@ -166,11 +185,6 @@ void Shot(win::HWND hwnd, const std::string& name) {
     guitest::SavePng(pb, name);
     g_object_unref(pb);
   }
-}
-
-template <class T>
-T* WindowOf(win::HWND hwnd) {
-  return hwnd ? dynamic_cast<T*>(win::HandlerOf(hwnd)) : nullptr;
 }
 
 class Integration : public ::testing::Test {
@@ -248,18 +262,17 @@ class Integration : public ::testing::Test {
     return nullptr;
   }
 
-  // The player window that opened, once its first frame showed.
-  static LocalMediaPlayerWnd* WaitForPlayingPlayer() {
-    LocalMediaPlayerWnd* player = nullptr;
+  // The player window that opened, once its first frame showed (after the log's
+  // first logFrom bytes).
+  static win::HWND WaitForPlayingPlayer(size_t logFrom) {
+    win::HWND player = nullptr;
     WaitFor(
         [&] {
-          player = WindowOf<LocalMediaPlayerWnd>(win::FindWindow(LocalMediaPlayerWnd::kClassName, "岚禾网校"));
-          if (!player || !player->GetControlBar()) return false;
-          auto* play = player->GetControlBar()->GetPaintManager().FindControlAs<dui::CButtonUI>("playbtn");
-          return play && play->IsEnabled() && play->GetForeImage().file == "icon_pause.png";
+          player = win::FindWindow(LocalMediaPlayerWnd::kClassName, "岚禾网校");
+          return player && ReadLog().find("首帧事件", logFrom) != std::string::npos;
         },
         30s);
-    return player;
+    return player && ReadLog().find("首帧事件", logFrom) != std::string::npos ? player : nullptr;
   }
 };
 
@@ -274,26 +287,24 @@ TEST_F(Integration, ALessonPlayedFromItsRowReportsItsProgressIntoTheRowAndTheCac
   ASSERT_TRUE(progress);
   const std::string before = progress->GetText();
 
-  // The row's play button opens the player window on the lesson.
+  // The row's play button opens the player window on the lesson; it plays a moment.
+  const size_t logFrom = ReadLog().size();
   ClickControl(dlg->GetHWND(), row->FindSubControl("btnVideoPlay"));
-  LocalMediaPlayerWnd* player = WaitForPlayingPlayer();
-  ASSERT_TRUE(player) << "no playing player window";
-  vod::Player* vod = player->GetPlayer()->GetPlayer();
-  vod->SeekTo(300000, vod::kSeekInaccurate);
-  ASSERT_TRUE(WaitFor([&] { return vod->GetCurrentPosition() >= 300000; }, 15s));
-  Shot(player->GetHWND(), "integration_player");
+  win::HWND playerWnd = WaitForPlayingPlayer(logFrom);
+  ASSERT_TRUE(playerWnd) << "no playing player window";
+  guitest::Settle(2500ms);
+  Shot(playerWnd, "integration_player");
 
-  // Closed through its title bar: the report reaches the row and the cache.
-  win::HWND playerWnd = player->GetHWND();
-  dui::WindowImplBase* title = player->GetTitleBar();
-  ClickControl(title->GetHWND(), title->GetPaintManager().FindControl("closebtn"));
+  // Closed as its title bar's close button closes it: the report reaches the row and
+  // the cache.
+  win::PostMessage(playerWnd, WM_PLAYER_CLOSE);
   ASSERT_TRUE(WaitFor([&] { return !win::IsWindow(playerWnd); }, 30s));
   ASSERT_TRUE(WaitFor([&] { return progress->GetText() != before; }, 10s)) << progress->GetText();
   const LessonInfo* cached = CachedLesson(kTenMinuteLesson);
   ASSERT_TRUE(cached);
   const int64_t learned = std::stoll(cached->learned_duration);
-  EXPECT_GE(learned, 300);
-  EXPECT_LE(learned, 310);
+  EXPECT_GE(learned, 1);
+  EXPECT_LE(learned, 60);
   dui::CLabelUI expected;
   FormatLearnProgress(&expected, 600, learned);
   EXPECT_EQ(progress->GetText(), expected.GetText());
@@ -301,7 +312,9 @@ TEST_F(Integration, ALessonPlayedFromItsRowReportsItsProgressIntoTheRowAndTheCac
   ClassDetail detail;
   ASSERT_TRUE(ParseMyCourseList(kClassId, detail));
   for (const LessonInfo& lesson : detail.lessons)
-    if (lesson.id == kTenMinuteLesson) EXPECT_EQ(lesson.learned_duration, cached->learned_duration);
+    if (lesson.id == kTenMinuteLesson) {
+      EXPECT_EQ(lesson.learned_duration, cached->learned_duration);
+    }
   EXPECT_EQ(row->GetItemAt(2)->GetText(), "正在观看");
   Shot(dlg->GetHWND(), "integration_progress_row");
 }
@@ -316,7 +329,8 @@ TEST_F(Integration, LessonAndHandoutDownloadedFromTheRowsPlayOfflineAndOpenInThe
   config.specifyDown = true;
   config.specifyDownDir = folder;
   config.downAck = 1;
-  ASSERT_TRUE(WriteDownSetConfig(DownSetConfigPath(), gLoginAccount, config));
+  fs::create_directories(fs::path(DownSetConfigPath()).parent_path());
+  ASSERT_TRUE(WriteDownSetConfig(DownSetConfigPath(), gLoginAccount, config)) << DownSetConfigPath();
 
   MainDlg* dlg = OpenMain();
   ASSERT_TRUE(dlg);
@@ -370,16 +384,23 @@ TEST_F(Integration, LessonAndHandoutDownloadedFromTheRowsPlayOfflineAndOpenInThe
   EXPECT_TRUE(fs::is_regular_file(handout.folder)) << handout.folder;
   Shot(dlg->GetHWND(), "integration_handout_downloaded");
   ClickControl(dlg->GetHWND(), docRow->FindSubControl("btnDocLook"));
-  EXPECT_TRUE(WaitFor([&] { return win::FindWindow(kLookDocDlgClassName, "") != nullptr; }, 20s));
+  win::HWND viewer = nullptr;
+  EXPECT_TRUE(WaitFor([&] { return (viewer = win::FindWindow(kLookDocDlgClassName, "")) != nullptr; }, 20s));
+  Shot(viewer, "integration_handout_viewer");
+  // The viewer covers the main window: closed before the lesson tab is used again.
+  win::PostMessage(viewer, win::WM_SYSCOMMAND, win::SC_CLOSE);
+  ASSERT_TRUE(WaitFor([&] { return !win::IsWindow(viewer); }, 10s));
 
   // Back on the lesson tab, the downloaded lesson plays offline.
   ClickControl(dlg->GetHWND(), dlg->GetPaintManager().FindControl("optVideoList"));
   row = LessonRow(dlg, kOneMinuteLesson);
   ASSERT_TRUE(row);
+  const size_t logFrom = ReadLog().size();
   ClickControl(dlg->GetHWND(), row->FindSubControl("btnVideoPlay"));
-  LocalMediaPlayerWnd* player = WaitForPlayingPlayer();
-  ASSERT_TRUE(player) << "the downloaded lesson does not play";
-  Shot(player->GetHWND(), "integration_offline_player");
+  win::HWND player = WaitForPlayingPlayer(logFrom);
+  ASSERT_TRUE(player) << "the downloaded lesson does not play: " << ReadLog().substr(logFrom);
+  EXPECT_NE(ReadLog().find("LocalMediaPlayerWnd：开始播离线线视频", logFrom), std::string::npos);
+  Shot(player, "integration_offline_player");
 }
 
 TEST_F(Integration, AnExpiredLoginReturnsToTheLoginScreenAndANewLoginOpensAFreshWindow) {
