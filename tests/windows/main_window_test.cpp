@@ -366,6 +366,8 @@ TEST_F(MainWindowTest, ClassesOnlyAccountAndASharedClassRememberedTwice) {
   courses.singlePackage.clear();
   courses.exams.clear();
   courses.classes = {shared, loose};
+  // A remembered value too long for the registry's read reads as none.
+  WriteRegValue("lastclassid", std::string(200, '4'));
   {
     MainDlg* dlg = Open();
     ASSERT_TRUE(dlg);
