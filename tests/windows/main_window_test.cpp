@@ -18,6 +18,7 @@
 #include "api/account_replies.h"
 #include "api/course_replies.h"
 #include "api/course_tree.h"
+#include "api/network.h"
 #include "api/user_token.h"
 #include "browser/cef_control_base.h"
 #include "browser/client_app_browser.h"
@@ -76,6 +77,11 @@ class MainWindowEnvironment : public ::testing::Environment {
     std::filesystem::create_directories(root + "run");
     std::filesystem::permissions(root + "run", std::filesystem::perms::owner_all);
     setenv("QALM_WEBEXT_DIR", QALM_BINARY_DIR "/src/webext", 1);
+    // The no-network case runs this program again in a network namespace of its own,
+    // where only loopback (brought up here for the demo school) exists.
+    if (std::getenv("QALM_MAINWIN_NO_NETWORK")) {
+      ASSERT_EQ(std::system("ip link set lo up"), 0);
+    }
     gServer = std::make_unique<DemoServer>();
     ASSERT_TRUE(gServer->Start());
     // Settings are read once per process: point them at the demo school first.
@@ -494,6 +500,36 @@ TEST_F(MainWindowTest, LastWatchedLessonAndAClassWithoutLessons) {
   EXPECT_EQ(list->GetCurSel(), 0);
   EXPECT_EQ(Cell(list, 3, 2)->GetText(), "上一次观看");
   EXPECT_EQ(Cell(list, 0, 2)->GetText(), "");
+}
+
+// Without a network the play button only shows a tip. The machine's network cannot be
+// taken away, so the case runs in a child program inside a namespace without one.
+TEST_F(MainWindowTest, PlayingWithoutANetworkShowsATip) {
+  if (!std::getenv("QALM_MAINWIN_NO_NETWORK")) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string cmd = "QALM_MAINWIN_NO_NETWORK=1 unshare -n '" + self +
+                            "' --gtest_filter=MainWindowTest.PlayingWithoutANetworkShowsATip > /dev/null 2>&1";
+    const int rc = std::system(cmd.c_str());
+    if (rc != 0 && std::system("unshare -n true > /dev/null 2>&1") != 0) GTEST_SKIP() << "no network namespaces here";
+    EXPECT_EQ(rc, 0) << "the case failed inside the namespace (run it there by hand to see why)";
+    return;
+  }
+  ASSERT_FALSE(IsNetworkConnected());
+  WriteRegValue("lastclassid", "10102");
+  Login("zhangsan", "Xuexi2026");
+  MainDlg* dlg = Open();
+  ASSERT_TRUE(dlg);
+  dui::CListUI* list = VisibleLessonList(dlg);
+  ASSERT_TRUE(list);
+  list->GetList()->SetScrollPos(dui::SIZE{list->GetList()->GetScrollRange().cx, 0});
+  guitest::Settle(200ms);
+  auto* play = dynamic_cast<dui::CContainerUI*>(list->GetItemAt(1))->FindSubControl("btnVideoPlay");
+  win::POINT pt = ScreenCenter(dlg->GetHWND(), play);
+  guitest::Click(pt.x, pt.y);
+  EXPECT_TRUE(WaitFor([&] { return win::FindWindow("MessageBoxDlgClass", "tip") != nullptr; }, 2000ms));
+  EXPECT_TRUE(gPlayback->online.empty());
+  EXPECT_EQ(list->GetCurSel(), 0) << "nothing else happens";
+  EXPECT_EQ(Cell(list, 1, 2)->GetText(), "");
 }
 
 TEST_F(MainWindowTest, QuestionBankTrayMenuAndCloseToTheNotificationArea) {
