@@ -97,6 +97,7 @@ class MainWindowEnvironment : public ::testing::Environment {
     dui::CPaintManagerUI::SetResourcePath(QALM_BINARY_DIR "/src/skin");
     EnsureFolderTree(root + "log/");
     StartProcessLog(root + "log/", "mainlog", std::time(nullptr));
+    RouteDiagnosticsToLog();
     ASSERT_TRUE(cef::StartBrowserFramework(&app_, root + "renderlog/"));
     gPlayback = std::make_shared<FakePlayback>();
     SetLessonPlayback(gPlayback);
@@ -307,6 +308,9 @@ TEST_F(MainWindowTest, StartsWithTheRememberedClassAndItsCompanionsInPlace) {
   win::MoveWindow(dlg->Companions().TreeWindow(), tr.left, tr.top, 300, tr.bottom - tr.top, true);
   EXPECT_TRUE(WaitFor([&] { return Find(dlg, "wLeft")->GetFixedWidth() == 300; }));
   Screenshot(dlg, "main_course_page");
+  // Every attribute text the window applies at run time is one the toolkit takes.
+  const std::string after = ReadLog();
+  EXPECT_EQ(after.find("dui:"), std::string::npos) << after.substr(after.find("dui:"), 300);
 }
 
 TEST_F(MainWindowTest, ExamAndPackageClicksKeepTheClassAndASecondVisitSendsNoRequest) {
