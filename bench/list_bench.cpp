@@ -1,7 +1,9 @@
 // A list of 1,000 lesson-shaped rows (seven cells: a selection option, four labels, a
 // download button and a play button) built from a row fragment, laid out and painted,
 // beside a GtkListBox of the same rows in the same run; then 100 scroll steps each.
-// Prints both times and the ratio (ours / GtkListBox; below 1 means faster).
+// Prints both times and the ratio (ours / GtkListBox; below 1 means faster). Then the
+// main window's case: a class of 300 lessons shown by its lesson list (the rows the
+// main window builds, with its header and overlays) beside a GtkListBox of 300 rows.
 #include <gtk/gtk.h>
 
 #include <chrono>
@@ -9,12 +11,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dui/dialog_builder.h"
 #include "dui/list.h"
 #include "dui/paint_manager.h"
 #include "dui/skin_parser.h"
 #include "win/window.h"
+#ifdef QALM_BENCH_MAIN_WINDOW
+#include "windows/lesson_lists.h"
+#endif
 
 namespace {
 
@@ -153,7 +159,7 @@ void GtkFrame(GtkWidget* window, cairo_t* cr) {
   gtk_widget_draw(window, cr);
 }
 
-Result RunGtk() {
+Result RunGtk(int rows = kRows) {
   Result r;
   GtkWidget* window = gtk_offscreen_window_new();
   gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
@@ -166,7 +172,7 @@ Result RunGtk() {
   cairo_t* cr = cairo_create(surface);
 
   auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < kRows; ++i) gtk_list_box_insert(GTK_LIST_BOX(listbox), GtkRow(i), -1);
+  for (int i = 0; i < rows; ++i) gtk_list_box_insert(GTK_LIST_BOX(listbox), GtkRow(i), -1);
   auto t1 = std::chrono::steady_clock::now();
   gtk_widget_show_all(window);
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
@@ -180,7 +186,7 @@ Result RunGtk() {
   }
   auto t3 = std::chrono::steady_clock::now();
   double offset = gtk_adjustment_get_value(adj);
-  if (offset < 60.0 * kScrollSteps) std::fprintf(stderr, "list_bench: GtkListBox scrolled only %.0f px\n", offset);
+  if (rows == kRows && offset < 60.0 * kScrollSteps) std::fprintf(stderr, "list_bench: GtkListBox scrolled only %.0f px\n", offset);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
   gtk_widget_destroy(window);
@@ -189,6 +195,62 @@ Result RunGtk() {
   r.scroll = Ms(t3 - t2);
   return r;
 }
+
+#ifdef QALM_BENCH_MAIN_WINDOW
+constexpr int kClassLessons = 300;
+
+// The main window's lesson list of one class: made, filled with its rows, shown,
+// laid out and painted; then scrolled like the list above.
+Result RunLessonList() {
+  Result r;
+  dui::CPaintManagerUI::SetResourcePath(QALM_SKIN_DIR);  // the rows' pictures
+  dui::CPaintManagerUI pm;
+  dui::CDialogBuilder builder;
+  pm.AttachDialog(builder.Create(R"(<Window size="900,600">
+    <Font id="0" name="WenQuanYi Micro Hei" size="12" default="true"/>
+    <Font id="5" name="WenQuanYi Micro Hei" size="14" bold="true"/>
+    <Font id="7" name="WenQuanYi Micro Hei" size="13"/>
+    <Font id="8" name="WenQuanYi Micro Hei" size="12"/>
+    <VerticalLayout><Option name="optVideoList" selected="true" height="1"/>
+    <VerticalLayout name="vlMainVideoList"/></VerticalLayout></Window>)",
+                                 nullptr, &pm));
+  auto* lists = dynamic_cast<dui::CContainerUI*>(pm.FindControl("vlMainVideoList"));
+  LessonLists lessons(LessonLists::Context{nullptr, lists, dynamic_cast<dui::COptionUI*>(pm.FindControl("optVideoList")),
+                                           nullptr, [] { return kWidth; }});
+  std::vector<LessonInfo> infos(kClassLessons);
+  for (int i = 0; i < kClassLessons; ++i) {
+    infos[i].id = std::to_string(1000 + i);
+    infos[i].name = "第" + std::to_string(i + 1) + "讲 建设工程经济精讲";
+    infos[i].duration = std::to_string(600 + i);
+    infos[i].video = "vid" + std::to_string(i);
+    infos[i].learned_duration = std::to_string(i * 3);
+  }
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+  cairo_t* cr = cairo_create(surface);
+  const dui::RECT all{0, 0, kWidth, kHeight};
+  auto t0 = std::chrono::steady_clock::now();
+  dui::CListUI* list = lessons.CreateLessonList("bench");
+  for (int i = 0; i < kClassLessons; ++i) lessons.AddLessonRow(list, i, infos[i]);
+  lessons.ShowOnly(list);
+  auto t1 = std::chrono::steady_clock::now();
+  pm.UpdateLayout();
+  pm.Paint(cr, all);
+  auto t2 = std::chrono::steady_clock::now();
+  for (int s = 0; s < kScrollSteps; ++s) {
+    dui::SIZE pos = list->GetList()->GetScrollPos();
+    list->GetList()->SetScrollPos(dui::SIZE{pos.cx, pos.cy + 60});
+    pm.UpdateLayout();
+    pm.Paint(cr, all);
+  }
+  auto t3 = std::chrono::steady_clock::now();
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  r.build = Ms(t1 - t0);
+  r.first = Ms(t2 - t1);
+  r.scroll = Ms(t3 - t2);
+  return r;
+}
+#endif
 
 Result Best(const std::function<Result()>& run) {
   Result best{1e18, 1e18, 1e18};
@@ -213,7 +275,7 @@ int main(int argc, char** argv) {
   (void)kRegistered;
   int painted = 0;
   Result ours = Best([&] { return RunOurs(&painted); });
-  Result gtk = Best(RunGtk);
+  Result gtk = Best([] { return RunGtk(); });
   double oursLoad = ours.build + ours.first, gtkLoad = gtk.build + gtk.first;
   std::printf("list of %d lesson rows, %dx%d view, best of %d rounds\n", kRows, kWidth, kHeight, kRounds);
   std::printf("  build+layout+paint: ours %8.1f ms (build %.1f, first frame %.1f)\n", oursLoad, ours.build, ours.first);
@@ -222,5 +284,14 @@ int main(int argc, char** argv) {
   std::printf("  %d scroll steps of 60 px: ours %.1f ms, GtkListBox %.1f ms, ratio %.2f\n", kScrollSteps, ours.scroll,
               gtk.scroll, ours.scroll / gtk.scroll);
   std::printf("  rows painted per scrolled frame: %d of %d\n", painted, kRows);
+#ifdef QALM_BENCH_MAIN_WINDOW
+  Result lessons = Best(RunLessonList);
+  Result gtkClass = Best([] { return RunGtk(kClassLessons); });
+  double lessonsLoad = lessons.build + lessons.first, gtkClassLoad = gtkClass.build + gtkClass.first;
+  std::printf("main window: a class of %d lessons selected (list built, laid out, painted)\n", kClassLessons);
+  std::printf("  ours %8.1f ms (build %.1f, first frame %.1f), GtkListBox %8.1f ms\n", lessonsLoad, lessons.build,
+              lessons.first, gtkClassLoad);
+  std::printf("  ratio ours/GtkListBox: %.2f (target <= 1)\n", lessonsLoad / gtkClassLoad);
+#endif
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "api/course_tree.h"
 #include "api/user_token.h"
+#include "browser/browser_messages.h"
 #include "browser/cef_native_control.h"
 #include "download/download_registry.h"
 #include "dui/menu_wnd.h"
@@ -371,7 +372,7 @@ win::LRESULT MainDlg::HandleCustomMessage(win::UINT uMsg, win::WPARAM wParam, wi
       if (auto* item = msg ? win::PayloadAs<std::string>(msg->payload) : nullptr) OnMenuItem(*item);
       return 0;
     }
-    case WM_MAINDLG_BROWSER_ID:
+    case cef::WM_MAINDLG_BROWSER_ID:
       browserId_ = static_cast<int>(wParam);
       return 0;
     case WM_MAINDLG_ACTIVATE:

@@ -10,8 +10,6 @@ inline constexpr win::UINT WM_MAINDLG_TRAY = 1025;
 // A tray menu item was chosen; the payload is the item's name.
 inline constexpr win::UINT WM_MAINDLG_MENU = 1027;
 inline constexpr win::UINT WM_MAINDLG_AVATAR = 1036;
-// The browser control reports its browser id in wParam.
-inline constexpr win::UINT WM_MAINDLG_BROWSER_ID = 1037;
 // A second start of the program asks this window to the front.
 inline constexpr win::UINT WM_MAINDLG_ACTIVATE = 1057;
 inline constexpr win::UINT WM_MAINDLG_AVATAR_DEFAULT = 1072;

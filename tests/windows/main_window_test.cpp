@@ -18,6 +18,7 @@
 #include "api/account_replies.h"
 #include "api/course_replies.h"
 #include "api/course_tree.h"
+#include "api/network.h"
 #include "api/user_token.h"
 #include "browser/cef_control_base.h"
 #include "browser/client_app_browser.h"
@@ -76,6 +77,11 @@ class MainWindowEnvironment : public ::testing::Environment {
     std::filesystem::create_directories(root + "run");
     std::filesystem::permissions(root + "run", std::filesystem::perms::owner_all);
     setenv("QALM_WEBEXT_DIR", QALM_BINARY_DIR "/src/webext", 1);
+    // The no-network case runs this program again in a network namespace of its own,
+    // where only loopback (brought up here for the demo school) exists.
+    if (std::getenv("QALM_MAINWIN_NO_NETWORK")) {
+      ASSERT_EQ(std::system("ip link set lo up"), 0);
+    }
     gServer = std::make_unique<DemoServer>();
     ASSERT_TRUE(gServer->Start());
     // Settings are read once per process: point them at the demo school first.
@@ -91,6 +97,7 @@ class MainWindowEnvironment : public ::testing::Environment {
     dui::CPaintManagerUI::SetResourcePath(QALM_BINARY_DIR "/src/skin");
     EnsureFolderTree(root + "log/");
     StartProcessLog(root + "log/", "mainlog", std::time(nullptr));
+    RouteDiagnosticsToLog();
     ASSERT_TRUE(cef::StartBrowserFramework(&app_, root + "renderlog/"));
     gPlayback = std::make_shared<FakePlayback>();
     SetLessonPlayback(gPlayback);
@@ -301,6 +308,9 @@ TEST_F(MainWindowTest, StartsWithTheRememberedClassAndItsCompanionsInPlace) {
   win::MoveWindow(dlg->Companions().TreeWindow(), tr.left, tr.top, 300, tr.bottom - tr.top, true);
   EXPECT_TRUE(WaitFor([&] { return Find(dlg, "wLeft")->GetFixedWidth() == 300; }));
   Screenshot(dlg, "main_course_page");
+  // Every attribute text the window applies at run time is one the toolkit takes.
+  const std::string after = ReadLog();
+  EXPECT_EQ(after.find("dui:"), std::string::npos) << after.substr(after.find("dui:"), 300);
 }
 
 TEST_F(MainWindowTest, ExamAndPackageClicksKeepTheClassAndASecondVisitSendsNoRequest) {
@@ -366,6 +376,8 @@ TEST_F(MainWindowTest, ClassesOnlyAccountAndASharedClassRememberedTwice) {
   courses.singlePackage.clear();
   courses.exams.clear();
   courses.classes = {shared, loose};
+  // A remembered value too long for the registry's read reads as none.
+  WriteRegValue("lastclassid", std::string(200, '4'));
   {
     MainDlg* dlg = Open();
     ASSERT_TRUE(dlg);
@@ -492,6 +504,36 @@ TEST_F(MainWindowTest, LastWatchedLessonAndAClassWithoutLessons) {
   EXPECT_EQ(list->GetCurSel(), 0);
   EXPECT_EQ(Cell(list, 3, 2)->GetText(), "上一次观看");
   EXPECT_EQ(Cell(list, 0, 2)->GetText(), "");
+}
+
+// Without a network the play button only shows a tip. The machine's network cannot be
+// taken away, so the case runs in a child program inside a namespace without one.
+TEST_F(MainWindowTest, PlayingWithoutANetworkShowsATip) {
+  if (!std::getenv("QALM_MAINWIN_NO_NETWORK")) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string cmd = "QALM_MAINWIN_NO_NETWORK=1 unshare -n '" + self +
+                            "' --gtest_filter=MainWindowTest.PlayingWithoutANetworkShowsATip > /dev/null 2>&1";
+    const int rc = std::system(cmd.c_str());
+    if (rc != 0 && std::system("unshare -n true > /dev/null 2>&1") != 0) GTEST_SKIP() << "no network namespaces here";
+    EXPECT_EQ(rc, 0) << "the case failed inside the namespace (run it there by hand to see why)";
+    return;
+  }
+  ASSERT_FALSE(IsNetworkConnected());
+  WriteRegValue("lastclassid", "10102");
+  Login("zhangsan", "Xuexi2026");
+  MainDlg* dlg = Open();
+  ASSERT_TRUE(dlg);
+  dui::CListUI* list = VisibleLessonList(dlg);
+  ASSERT_TRUE(list);
+  list->GetList()->SetScrollPos(dui::SIZE{list->GetList()->GetScrollRange().cx, 0});
+  guitest::Settle(200ms);
+  auto* play = dynamic_cast<dui::CContainerUI*>(list->GetItemAt(1))->FindSubControl("btnVideoPlay");
+  win::POINT pt = ScreenCenter(dlg->GetHWND(), play);
+  guitest::Click(pt.x, pt.y);
+  EXPECT_TRUE(WaitFor([&] { return win::FindWindow("MessageBoxDlgClass", "tip") != nullptr; }, 2000ms));
+  EXPECT_TRUE(gPlayback->online.empty());
+  EXPECT_EQ(list->GetCurSel(), 0) << "nothing else happens";
+  EXPECT_EQ(Cell(list, 1, 2)->GetText(), "");
 }
 
 TEST_F(MainWindowTest, QuestionBankTrayMenuAndCloseToTheNotificationArea) {
