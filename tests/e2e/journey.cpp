@@ -1,0 +1,111 @@
+// The journey fixture.
+#include "e2e/journey.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace e2e {
+
+std::string LogFolderFor(const std::string& exe, const Sandbox& home) {
+  const std::string folder = std::filesystem::path(exe).parent_path().string() + "/";
+  const std::string local = folder + "log/";
+  if (access(local.c_str(), W_OK) == 0 || access(folder.c_str(), W_OK) == 0) return local;
+  return home.StateHome() + "/qalm/log/";
+}
+
+std::string ScreenshotFolder(const std::string& journey) {
+  return std::string(QALM_BINARY_DIR) + "/e2e-screenshots/" + journey + "/";
+}
+
+void Journey::SetUp() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  journey_ = info->name();
+  std::error_code ec;
+  std::filesystem::remove_all(ScreenshotFolder(journey_), ec);
+  std::filesystem::create_directories(ScreenshotFolder(journey_), ec);
+  home_ = std::make_unique<Sandbox>();
+  ASSERT_TRUE(home_->Ok());
+  school_ = std::make_unique<DemoServer>();
+  ASSERT_TRUE(school_->Start()) << "the demo school did not start";
+}
+
+void Journey::TearDown() {
+  if (client_ && client_->Running()) {
+    Step("left-open");
+    client_->Kill();
+  }
+  client_.reset();
+  school_.reset();
+  home_.reset();
+}
+
+std::map<std::string, std::string> Journey::SchoolSettings() const {
+  return {
+      {"QALM_API_HOST", school_->BaseUrl()},
+      {"QALM_WEB_HOST", school_->BaseUrl()},
+      {"QALM_CA_FILE", school_->CaFile()},
+  };
+}
+
+Client& Journey::StartQalm(const std::string& exe) {
+  if (client_ && client_->Running()) ADD_FAILURE() << "a client still runs; end it first";
+  exe_ = exe;
+  std::map<std::string, std::string> env = home_->Environment();
+  for (auto& [name, value] : SchoolSettings()) env[name] = value;
+  client_ = std::make_unique<Client>(exe, std::move(env));
+  EXPECT_TRUE(client_->Start()) << "cannot start " << exe;
+  return *client_;
+}
+
+bool Journey::WaitForLine(const std::string& prefix, std::chrono::milliseconds timeout) {
+  Client* c = client_.get();
+  return c && Log().WaitFor(c->Pid(), prefix, timeout, [c] { return c->Running(); });
+}
+
+WindowQuery Journey::ClientWindow(const std::string& className) const {
+  WindowQuery q;
+  q.pid = client_ ? client_->Pid() : 0;
+  q.instance = className;
+  q.wmClass = kProgramClass;
+  q.title = kProductTitle;
+  return q;
+}
+
+WindowRef Journey::WaitForWindow(const std::string& className, std::chrono::milliseconds timeout) {
+  Client* c = client_.get();
+  return e2e::WaitForWindow(ClientWindow(className), timeout, [c] { return c && c->Running(); });
+}
+
+Journey::HandOver Journey::WaitForHandOver(std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  WindowQuery main = ClientWindow("mainDlgClass");
+  while (client_ && client_->Running()) {
+    if (!FindWindows(main).empty()) return HandOver::MainWindow;
+    for (const std::string& line : Log().LinesOf(client_->Pid()))
+      if (line == "LoginBackDlg WM_LOGIN_DONE: no main window to open") return HandOver::NoMainWindow;
+    if (std::chrono::steady_clock::now() > end) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  return HandOver::Failed;
+}
+
+void Journey::Step(const std::string& name) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%02d-", ++step_);
+  const std::string path = ScreenshotFolder(journey_) + number + name + ".png";
+  EXPECT_TRUE(Screenshot(path)) << "no screenshot for step " << name;
+}
+
+void Journey::ExpectCleanEnd() {
+  ASSERT_TRUE(client_);
+  const pid_t pid = client_->Pid();
+  EXPECT_EQ(client_->Stop(), 0) << "the client did not end cleanly";
+  const std::vector<std::string> lines = Log().LinesOf(pid);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), kEndLine);
+}
+
+}  // namespace e2e

@@ -1,0 +1,176 @@
+// Whole journeys of a student through the real qalm executable: started as its own
+// process against a demo school, driven only by real input on the X display, checked
+// by what a user can see (windows, the day log, files on disk, the school's admin API).
+// Each journey runs as far as this build's windows go and names what it waits for.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "e2e/journey.h"
+#include "e2e/login_screen.h"
+
+namespace e2e {
+namespace {
+
+namespace lf = login_form;
+
+constexpr const char* kMainWindowPending =
+    "waits for the main window: MainDlg registered at start-up with LoginBackDlg::SetMainWindowOpener";
+
+// True when some file under folder holds the bytes of text.
+bool AnyFileHolds(const std::string& folder, const std::string& text) {
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (ss.str().find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+class Journeys : public Journey {
+ protected:
+  // The login form of a fresh start, checked to be the program's own window.
+  WindowRef LoginForm() {
+    EXPECT_TRUE(WaitForLine("*************after gSpLoginBackDlg Create*************"));
+    const WindowRef form = WaitForWindow(lf::kClass);
+    if (!form) return form;
+    std::string instance, wmClass;
+    EXPECT_TRUE(WindowClass(form, instance, wmClass));
+    EXPECT_EQ(instance, lf::kClass);
+    EXPECT_EQ(wmClass, kProgramClass);
+    const Geometry g = WindowGeometry(form);
+    EXPECT_EQ(g.width, lf::kWidth);
+    EXPECT_EQ(g.height, lf::kHeight);
+    return form;
+  }
+
+  // Account and password typed, "记住密码" left on (it starts on), "自动登录" ticked.
+  void PasswordLogin(WindowRef form, const std::string& account, const std::string& password) {
+    ReplaceText(form, lf::kAccount, account);
+    ReplaceText(form, lf::kPassword, password);
+    Click(form, lf::kAutoLogin.x, lf::kAutoLogin.y);
+    Step("login-filled");
+    Click(form, lf::kLoginButton.x, lf::kLoginButton.y);
+  }
+
+  // The login windows are gone from the screen once the hand-over ran.
+  void ExpectLoginWindowsHidden() {
+    EXPECT_TRUE(WaitForNoWindow(ClientWindow(lf::kClass), 10s));
+    EXPECT_TRUE(WaitForNoWindow(ClientWindow(lf::kBackgroundClass), 10s));
+  }
+};
+
+// A. First start; password login of zhangsan with "remember password" and "auto
+// login"; course tree; a lesson played online, seeked and closed; the learned seconds
+// at the school and the row's percentage; exit through the tray menu.
+TEST_F(Journeys, A_FirstStartPasswordLoginLessonAndTrayExit) {
+  StartQalm();
+  const WindowRef form = LoginForm();
+  ASSERT_TRUE(form) << "no login form on the screen";
+  Step("login-screen");
+  const std::vector<std::string> startup = {
+      kStartLine,
+      "FindWindow(L\"mainDlgClass\", QALM_DLG_NAME) nullptr",
+      "*************after CefInitialize*************",
+      "*************after CreateMyThreadPool*************",
+      "*************after gSpLoginBackDlg Create*************",
+  };
+  std::string missing;
+  EXPECT_TRUE(DayLog::InOrder(Log().LinesOf(Qalm().Pid()), startup, &missing)) << "start-up line missing: " << missing;
+
+  PasswordLogin(form, "zhangsan", "Xuexi2026");
+  const HandOver handOver = WaitForHandOver();
+  ASSERT_NE(handOver, HandOver::Failed) << "the login did not reach the hand-over";
+  EXPECT_TRUE(WaitForLine("登录成功，获取用户信息", 5s));
+  ExpectLoginWindowsHidden();
+  Step("after-login");
+  // The password is remembered, but never in the clear.
+  EXPECT_TRUE(std::filesystem::exists(Home().DataHome() + "/qalm/SqUserDB"));
+  EXPECT_FALSE(AnyFileHolds(Home().DataHome(), "Xuexi2026"));
+  EXPECT_FALSE(AnyFileHolds(Home().ConfigHome(), "Xuexi2026"));
+
+  if (handOver == HandOver::NoMainWindow) {
+    ExpectCleanEnd();
+    GTEST_SKIP() << "course tree, online lesson, progress and the tray's exit " << kMainWindowPending
+                 << ", the player window (src/player) and the tray menu";
+  }
+  Step("course-page");
+  GTEST_SKIP() << "course tree, online lesson and tray exit: steps to be written on the merged main window";
+}
+
+// B. Restart with automatic login; a lesson and two handouts downloaded into a chosen
+// folder; SIGKILL mid-download and restart; downloads restored and finished; offline
+// playback and the handout viewer with the school stopped; files byte-identical.
+TEST_F(Journeys, B_AutoLoginDownloadsKillRestoreOffline) {
+  StartQalm();
+  const WindowRef form = LoginForm();
+  ASSERT_TRUE(form);
+  PasswordLogin(form, "zhangsan", "Xuexi2026");
+  ASSERT_NE(WaitForHandOver(), HandOver::Failed);
+  ExpectCleanEnd();
+
+  // Restart: no input at all, the remembered account logs in by itself.
+  StartQalm();
+  ASSERT_TRUE(WaitForLine("*************after gSpLoginBackDlg Create*************"));
+  Step("restart");
+  const HandOver handOver = WaitForHandOver();
+  ASSERT_NE(handOver, HandOver::Failed) << "no automatic login after the restart";
+  ExpectLoginWindowsHidden();
+  Step("auto-login");
+  if (handOver == HandOver::NoMainWindow) {
+    ExpectCleanEnd();
+    GTEST_SKIP() << "downloads, restore after SIGKILL and offline playback " << kMainWindowPending
+                 << ", the download actions, the download windows and the handout viewer";
+  }
+  GTEST_SKIP() << "downloads and offline playback: steps to be written on the merged main window";
+}
+
+// C. SMS login of a codes-only account; wangwu's no-course page; the question bank
+// page's buttons; nickname and avatar; logout; another account shows nothing of the first.
+TEST_F(Journeys, C_SmsLoginNoCoursesQuestionBankProfileLogout) {
+  StartQalm();
+  const WindowRef form = LoginForm();
+  ASSERT_TRUE(form);
+  Click(form, lf::kSmsTab.x, lf::kSmsTab.y);
+  const std::string mobile = "15000000000";
+  ReplaceText(form, lf::kAccount, mobile);
+  Step("sms-mode");
+  Click(form, lf::kGetCode.x, lf::kGetCode.y);
+  std::string code;
+  for (int i = 0; i < 100 && code.size() != 6; ++i) {
+    code = School().Admin("/admin/code?mobile=" + mobile);
+    if (code.size() != 6) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_EQ(code.size(), 6u) << "the school sent no code";
+  ReplaceText(form, lf::kPassword, code);
+  Step("sms-code");
+  Click(form, lf::kLoginButton.x, lf::kLoginButton.y);
+  const HandOver handOver = WaitForHandOver();
+  ASSERT_NE(handOver, HandOver::Failed) << "the SMS login did not reach the hand-over";
+  EXPECT_TRUE(WaitForLine(mobile, 5s));
+  ExpectLoginWindowsHidden();
+  if (handOver == HandOver::NoMainWindow) {
+    ExpectCleanEnd();
+    GTEST_SKIP() << "no-course page, question bank, profile and logout " << kMainWindowPending
+                 << " and its personal panel";
+  }
+  GTEST_SKIP() << "no-course page, question bank, profile and logout: steps to be written on the merged main window";
+}
+
+// D. The login expires mid-session; a new class returns to the login screen with
+// "登陆失效，重新登陆"; logging in again works; a second qalm brings back the hidden
+// main window.
+TEST_F(Journeys, D_ExpiredLoginAndSecondStart) {
+  GTEST_SKIP() << "the whole journey happens in the main window: it " << kMainWindowPending
+               << ", the tray icon and ReturnToLoginScreen called from MainDlg";
+}
+
+}  // namespace
+}  // namespace e2e
