@@ -1,6 +1,8 @@
 // The journey fixture.
 #include "e2e/journey.h"
 
+#include "e2e/login_screen.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +11,8 @@
 
 namespace e2e {
 
-std::string LogFolderFor(const std::string& exe, const Sandbox& home) {
-  const std::string folder = std::filesystem::path(exe).parent_path().string() + "/";
+std::string LogFolderFor(const std::string& programFolder, const Sandbox& home) {
+  const std::string folder = programFolder + "/";
   const std::string local = folder + "log/";
   if (access(local.c_str(), W_OK) == 0 || access(folder.c_str(), W_OK) == 0) return local;
   return home.StateHome() + "/qalm/log/";
@@ -50,9 +52,9 @@ std::map<std::string, std::string> Journey::SchoolSettings() const {
   };
 }
 
-Client& Journey::StartQalm(const std::string& exe) {
+Client& Journey::StartQalm(const std::string& exe, const std::string& programFolder) {
   if (client_ && client_->Running()) ADD_FAILURE() << "a client still runs; end it first";
-  exe_ = exe;
+  program_ = programFolder.empty() ? std::filesystem::path(exe).parent_path().string() : programFolder;
   std::map<std::string, std::string> env = home_->Environment();
   for (auto& [name, value] : SchoolSettings()) env[name] = value;
   client_ = std::make_unique<Client>(exe, std::move(env));
@@ -77,6 +79,34 @@ WindowQuery Journey::ClientWindow(const std::string& className) const {
 WindowRef Journey::WaitForWindow(const std::string& className, std::chrono::milliseconds timeout) {
   Client* c = client_.get();
   return e2e::WaitForWindow(ClientWindow(className), timeout, [c] { return c && c->Running(); });
+}
+
+WindowRef Journey::WaitForLoginForm() {
+  EXPECT_TRUE(WaitForLine("*************after gSpLoginBackDlg Create*************"));
+  const WindowRef form = WaitForWindow(login_form::kClass);
+  if (!form) return form;
+  std::string instance, wmClass;
+  EXPECT_TRUE(WindowClass(form, instance, wmClass));
+  EXPECT_EQ(instance, login_form::kClass);
+  EXPECT_EQ(wmClass, kProgramClass);
+  const Geometry g = WindowGeometry(form);
+  EXPECT_EQ(g.width, login_form::kWidth);
+  EXPECT_EQ(g.height, login_form::kHeight);
+  return form;
+}
+
+void Journey::ExpectStartupLines() {
+  ASSERT_TRUE(client_);
+  const std::vector<std::string> startup = {
+      kStartLine,
+      "FindWindow(L\"mainDlgClass\", QALM_DLG_NAME) nullptr",
+      "*************after CefInitialize*************",
+      "*************after CreateMyThreadPool*************",
+      "*************after gSpLoginBackDlg Create*************",
+  };
+  std::string missing;
+  EXPECT_TRUE(DayLog::InOrder(Log().LinesOf(client_->Pid()), startup, &missing))
+      << "start-up line missing or out of order: " << missing << " (log " << Log().Path() << ")";
 }
 
 Journey::HandOver Journey::WaitForHandOver(std::chrono::milliseconds timeout) {

@@ -28,7 +28,7 @@ inline constexpr const char* kEndLine = "*************_tWinMain end*************
 
 // The folder the client writes its day log to, as it chooses it: beside the
 // executable when that folder is writable, else under the state folder.
-std::string LogFolderFor(const std::string& exe, const Sandbox& home);
+std::string LogFolderFor(const std::string& programFolder, const Sandbox& home);
 
 // Screenshots of a journey: <build>/e2e-screenshots/<journey>/<nn>-<step>.png.
 std::string ScreenshotFolder(const std::string& journey);
@@ -44,15 +44,22 @@ class Journey : public ::testing::Test {
   std::map<std::string, std::string> SchoolSettings() const;
 
   // Starts qalm (the build's, or an installed one) with the private home and the
-  // school's settings; the previous client must have ended.
-  Client& StartQalm(const std::string& exe = BuildExecutable());
+  // school's settings; the previous client must have ended. programFolder is where
+  // the executable itself lies when exe is a launcher (its day log is found from there).
+  Client& StartQalm(const std::string& exe = BuildExecutable(), const std::string& programFolder = {});
   Client& Qalm() { return *client_; }
-  DayLog Log() const { return DayLog(LogFolderFor(exe_, *home_)); }
+  DayLog Log() const { return DayLog(LogFolderFor(program_, *home_)); }
   // Waits for a line of the client's main thread.
   bool WaitForLine(const std::string& prefix, std::chrono::milliseconds timeout = 60s);
   // Waits for a window of the client by its class name (WM_CLASS instance).
   WindowRef WaitForWindow(const std::string& className, std::chrono::milliseconds timeout = 60s);
   WindowQuery ClientWindow(const std::string& className) const;
+
+  // The login form of a fresh start, checked to be the program's own window (WM_CLASS
+  // and size); empty when it did not appear.
+  WindowRef WaitForLoginForm();
+  // The start-up lines of the day log, in their order, up to the login window.
+  void ExpectStartupLines();
 
   // After a login: the login windows hide and the main window's opener runs. This
   // build may have no main window yet (no opener registered: its log says so).
@@ -70,7 +77,7 @@ class Journey : public ::testing::Test {
   std::unique_ptr<DemoServer> school_;
   std::unique_ptr<Sandbox> home_;
   std::unique_ptr<Client> client_;
-  std::string exe_ = BuildExecutable();
+  std::string program_;
   std::string journey_;
   int step_ = 0;
 };

@@ -36,21 +36,6 @@ bool AnyFileHolds(const std::string& folder, const std::string& text) {
 
 class Journeys : public Journey {
  protected:
-  // The login form of a fresh start, checked to be the program's own window.
-  WindowRef LoginForm() {
-    EXPECT_TRUE(WaitForLine("*************after gSpLoginBackDlg Create*************"));
-    const WindowRef form = WaitForWindow(lf::kClass);
-    if (!form) return form;
-    std::string instance, wmClass;
-    EXPECT_TRUE(WindowClass(form, instance, wmClass));
-    EXPECT_EQ(instance, lf::kClass);
-    EXPECT_EQ(wmClass, kProgramClass);
-    const Geometry g = WindowGeometry(form);
-    EXPECT_EQ(g.width, lf::kWidth);
-    EXPECT_EQ(g.height, lf::kHeight);
-    return form;
-  }
-
   // Account and password typed, "记住密码" left on (it starts on), "自动登录" ticked.
   void PasswordLogin(WindowRef form, const std::string& account, const std::string& password) {
     ReplaceText(form, lf::kAccount, account);
@@ -72,18 +57,10 @@ class Journeys : public Journey {
 // at the school and the row's percentage; exit through the tray menu.
 TEST_F(Journeys, A_FirstStartPasswordLoginLessonAndTrayExit) {
   StartQalm();
-  const WindowRef form = LoginForm();
+  const WindowRef form = WaitForLoginForm();
   ASSERT_TRUE(form) << "no login form on the screen";
   Step("login-screen");
-  const std::vector<std::string> startup = {
-      kStartLine,
-      "FindWindow(L\"mainDlgClass\", QALM_DLG_NAME) nullptr",
-      "*************after CefInitialize*************",
-      "*************after CreateMyThreadPool*************",
-      "*************after gSpLoginBackDlg Create*************",
-  };
-  std::string missing;
-  EXPECT_TRUE(DayLog::InOrder(Log().LinesOf(Qalm().Pid()), startup, &missing)) << "start-up line missing: " << missing;
+  ExpectStartupLines();
 
   PasswordLogin(form, "zhangsan", "Xuexi2026");
   const HandOver handOver = WaitForHandOver();
@@ -110,7 +87,7 @@ TEST_F(Journeys, A_FirstStartPasswordLoginLessonAndTrayExit) {
 // playback and the handout viewer with the school stopped; files byte-identical.
 TEST_F(Journeys, B_AutoLoginDownloadsKillRestoreOffline) {
   StartQalm();
-  const WindowRef form = LoginForm();
+  const WindowRef form = WaitForLoginForm();
   ASSERT_TRUE(form);
   PasswordLogin(form, "zhangsan", "Xuexi2026");
   ASSERT_NE(WaitForHandOver(), HandOver::Failed);
@@ -136,7 +113,7 @@ TEST_F(Journeys, B_AutoLoginDownloadsKillRestoreOffline) {
 // page's buttons; nickname and avatar; logout; another account shows nothing of the first.
 TEST_F(Journeys, C_SmsLoginNoCoursesQuestionBankProfileLogout) {
   StartQalm();
-  const WindowRef form = LoginForm();
+  const WindowRef form = WaitForLoginForm();
   ASSERT_TRUE(form);
   Click(form, lf::kSmsTab.x, lf::kSmsTab.y);
   const std::string mobile = "15000000000";
