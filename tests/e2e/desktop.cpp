@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -139,6 +140,28 @@ bool Screenshot(const std::string& pngPath) {
   int status = -1;
   RunCommand("import -window root " + ShellQuote(pngPath), &status);
   return status == 0;
+}
+
+bool SettledScreenshot(const std::string& pngPath) {
+  const std::string next = pngPath + ".next.png";
+  if (!Screenshot(pngPath)) return false;
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  std::string last = read(pngPath);
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!Screenshot(next)) break;
+    std::string now = read(next);
+    std::rename(next.c_str(), pngPath.c_str());
+    if (now == last) break;
+    last = std::move(now);
+  }
+  std::remove(next.c_str());
+  return true;
 }
 
 }  // namespace e2e

@@ -54,6 +54,9 @@ void PressKey(const std::string& keys);
 
 // Saves the whole screen as a PNG; false when it could not be taken.
 bool Screenshot(const std::string& pngPath);
+// The same once the screen has stopped changing (windows still painting or moving
+// are waited for, up to a few seconds); the last picture is kept either way.
+bool SettledScreenshot(const std::string& pngPath);
 
 // Runs a command (through /bin/sh) and gives its standard output; the exit status
 // goes to *status when given.

@@ -126,7 +126,7 @@ void Journey::Step(const std::string& name) {
   char number[16];
   std::snprintf(number, sizeof number, "%02d-", ++step_);
   const std::string path = ScreenshotFolder(journey_) + number + name + ".png";
-  EXPECT_TRUE(Screenshot(path)) << "no screenshot for step " << name;
+  EXPECT_TRUE(SettledScreenshot(path)) << "no screenshot for step " << name;
 }
 
 void Journey::ExpectCleanEnd() {
