@@ -36,13 +36,11 @@ bool AnyFileHolds(const std::string& folder, const std::string& text) {
 
 class Journeys : public Journey {
  protected:
-  // Account and password typed, "记住密码" left on (it starts on), "自动登录" ticked.
+  // Password login with "记住密码" and "自动登录".
   void PasswordLogin(WindowRef form, const std::string& account, const std::string& password) {
-    ReplaceText(form, lf::kAccount, account);
-    ReplaceText(form, lf::kPassword, password);
-    Click(form, lf::kAutoLogin.x, lf::kAutoLogin.y);
+    FillPasswordForm(form, account, password, true);
     Step("login-filled");
-    Click(form, lf::kLoginButton.x, lf::kLoginButton.y);
+    ClickLogin(form);
   }
 
   // The login windows are gone from the screen once the hand-over ran.
@@ -128,7 +126,7 @@ TEST_F(Journeys, C_SmsLoginNoCoursesQuestionBankProfileLogout) {
   ASSERT_EQ(code.size(), 6u) << "the school sent no code";
   ReplaceText(form, lf::kPassword, code);
   Step("sms-code");
-  Click(form, lf::kLoginButton.x, lf::kLoginButton.y);
+  ClickLogin(form);
   const HandOver handOver = WaitForHandOver();
   ASSERT_NE(handOver, HandOver::Failed) << "the SMS login did not reach the hand-over";
   EXPECT_TRUE(WaitForLine(mobile, 5s));

@@ -10,4 +10,12 @@ void ReplaceText(WindowRef form, Point field, const std::string& text) {
   TypeText(text);
 }
 
+void FillPasswordForm(WindowRef form, const std::string& account, const std::string& password, bool autoLogin) {
+  ReplaceText(form, login_form::kAccount, account);
+  ReplaceText(form, login_form::kPassword, password);
+  if (autoLogin) Click(form, login_form::kAutoLogin.x, login_form::kAutoLogin.y);
+}
+
+void ClickLogin(WindowRef form) { Click(form, login_form::kLoginButton.x, login_form::kLoginButton.y); }
+
 }  // namespace e2e

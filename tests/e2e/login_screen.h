@@ -33,5 +33,9 @@ inline constexpr Point kGetCode{306, 183};
 
 // Clicks into a field, selects what it holds and types text over it.
 void ReplaceText(WindowRef form, Point field, const std::string& text);
+// Fills the account form: account and password typed, "记住密码" left as it starts
+// (on), "自动登录" ticked when autoLogin. The login button is the caller's click.
+void FillPasswordForm(WindowRef form, const std::string& account, const std::string& password, bool autoLogin);
+void ClickLogin(WindowRef form);
 
 }  // namespace e2e

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "e2e/journey.h"
+#include "e2e/login_screen.h"
 #include "install_support.h"
 
 namespace {
@@ -32,9 +33,15 @@ TEST_F(Installed, ScratchPrefixStartsFromItsOwnFolder) {
   const std::string program = root + "/usr/lib/qalm";
   ASSERT_EQ(chmod(program.c_str(), 0555), 0);
   StartQalm(root + "/usr/bin/qalm", program);
-  ASSERT_TRUE(WaitForLoginForm()) << "the installed client showed no login form";
+  const e2e::WindowRef form = WaitForLoginForm();
+  ASSERT_TRUE(form) << "the installed client showed no login form";
   Step("installed-login-screen");
   ExpectStartupLines();
+  // Journey A's first steps: a password login reaches the hand-over.
+  e2e::FillPasswordForm(form, "zhangsan", "Xuexi2026", true);
+  e2e::ClickLogin(form);
+  EXPECT_NE(WaitForHandOver(), HandOver::Failed) << "the installed client did not log in";
+  Step("installed-after-login");
   // (root may write anywhere, so there the log stays beside the executable.)
   if (geteuid() != 0) {
     EXPECT_EQ(Log().Path().rfind(Home().StateHome() + "/qalm/log/", 0), 0u) << Log().Path();
