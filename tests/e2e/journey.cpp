@@ -40,6 +40,7 @@ void Journey::TearDown() {
     client_->Kill();
   }
   client_.reset();
+  tray_.reset();
   school_.reset();
   home_.reset();
 }
@@ -57,9 +58,19 @@ Client& Journey::StartQalm(const std::string& exe, const std::string& programFol
   program_ = programFolder.empty() ? std::filesystem::path(exe).parent_path().string() : programFolder;
   std::map<std::string, std::string> env = home_->Environment();
   for (auto& [name, value] : SchoolSettings()) env[name] = value;
+  if (tray_) env["DBUS_SESSION_BUS_ADDRESS"] = tray_->BusAddress();
   client_ = std::make_unique<Client>(exe, std::move(env));
   EXPECT_TRUE(client_->Start()) << "cannot start " << exe;
   return *client_;
+}
+
+TrayHost* Journey::StartTray() {
+  if (tray_) return tray_.get();
+  const std::string folder = home_->Root() + "/tray";
+  std::filesystem::create_directories(folder);
+  tray_ = std::make_unique<TrayHost>(folder);
+  if (!tray_->Start()) tray_.reset();
+  return tray_.get();
 }
 
 bool Journey::WaitForLine(const std::string& prefix, std::chrono::milliseconds timeout) {

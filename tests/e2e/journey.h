@@ -14,6 +14,7 @@
 #include "e2e/day_log.h"
 #include "e2e/desktop.h"
 #include "e2e/sandbox.h"
+#include "e2e/tray_host.h"
 #include "support/demo_server.h"
 
 namespace e2e {
@@ -42,6 +43,11 @@ class Journey : public ::testing::Test {
   Sandbox& Home() { return *home_; }
   // The settings that point the client at the school (hosts and its CA).
   std::map<std::string, std::string> SchoolSettings() const;
+
+  // A notification area for the clients started after this call (their session bus
+  // is the tray's private one); null when it could not be started.
+  TrayHost* StartTray();
+  TrayHost* Tray() { return tray_.get(); }
 
   // Starts qalm (the build's, or an installed one) with the private home and the
   // school's settings; the previous client must have ended. programFolder is where
@@ -77,6 +83,7 @@ class Journey : public ::testing::Test {
   std::unique_ptr<DemoServer> school_;
   std::unique_ptr<Sandbox> home_;
   std::unique_ptr<Client> client_;
+  std::unique_ptr<TrayHost> tray_;
   std::string program_;
   std::string journey_;
   int step_ = 0;

@@ -54,6 +54,8 @@ class Journeys : public Journey {
 // login"; course tree; a lesson played online, seeked and closed; the learned seconds
 // at the school and the row's percentage; exit through the tray menu.
 TEST_F(Journeys, A_FirstStartPasswordLoginLessonAndTrayExit) {
+  // The exit comes through the tray icon's menu: the client runs with a notification area.
+  ASSERT_TRUE(StartTray()) << "no private session bus for the tray";
   StartQalm();
   const WindowRef form = WaitForLoginForm();
   ASSERT_TRUE(form) << "no login form on the screen";
