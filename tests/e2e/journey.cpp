@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -24,7 +25,9 @@ std::string ScreenshotFolder(const std::string& journey) {
 
 void Journey::SetUp() {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  // Value-parameterised journeys are named "<journey>/<pass>".
   journey_ = info->name();
+  std::replace(journey_.begin(), journey_.end(), '/', '.');
   std::error_code ec;
   std::filesystem::remove_all(ScreenshotFolder(journey_), ec);
   std::filesystem::create_directories(ScreenshotFolder(journey_), ec);
@@ -62,6 +65,15 @@ Client& Journey::StartQalm(const std::string& exe, const std::string& programFol
   client_ = std::make_unique<Client>(exe, std::move(env));
   EXPECT_TRUE(client_->Start()) << "cannot start " << exe;
   return *client_;
+}
+
+void Journey::ArmSchoolFaults() {
+  // The first armed fault that matches a path takes the request: the narrow ones first.
+  for (const char* query : {"/admin/fault?prefix=/api/user/myClass&kind=500&count=1&value=0",
+                            "/admin/fault?prefix=/files/handouts/&kind=drop&count=1&value=4096",
+                            "/admin/fault?prefix=/vod/media/&kind=drop&count=1&value=4096",
+                            "/admin/fault?prefix=/api/&kind=delay&count=100000&value=2000"})
+    EXPECT_NE(school_->Admin(query), "") << "the school refused " << query;
 }
 
 TrayHost* Journey::StartTray() {

@@ -49,6 +49,10 @@ class Journey : public ::testing::Test {
   TrayHost* StartTray();
   TrayHost* Tray() { return tray_.get(); }
 
+  // The second pass of the journeys: every API call 2 s late, one connection dropped
+  // per kind of download (handout, lesson media), one 500 on the class request.
+  void ArmSchoolFaults();
+
   // Starts qalm (the build's, or an installed one) with the private home and the
   // school's settings; the previous client must have ended. programFolder is where
   // the executable itself lies when exe is a launcher (its day log is found from there).

@@ -34,8 +34,18 @@ bool AnyFileHolds(const std::string& folder, const std::string& text) {
   return false;
 }
 
-class Journeys : public Journey {
+// Each journey runs twice: against a healthy school, and against one with faults
+// (slow API, dropped downloads, a failing class request), where it must still
+// complete or show the message the program gives for that fault.
+enum class Pass { Plain, Faults };
+
+class Journeys : public Journey, public ::testing::WithParamInterface<Pass> {
  protected:
+  void SetUp() override {
+    Journey::SetUp();
+    if (!HasFatalFailure() && GetParam() == Pass::Faults) ArmSchoolFaults();
+  }
+
   // Password login with "记住密码" and "自动登录".
   void PasswordLogin(WindowRef form, const std::string& account, const std::string& password) {
     FillPasswordForm(form, account, password, true);
@@ -53,7 +63,7 @@ class Journeys : public Journey {
 // A. First start; password login of zhangsan with "remember password" and "auto
 // login"; course tree; a lesson played online, seeked and closed; the learned seconds
 // at the school and the row's percentage; exit through the tray menu.
-TEST_F(Journeys, A_FirstStartPasswordLoginLessonAndTrayExit) {
+TEST_P(Journeys, A_FirstStartPasswordLoginLessonAndTrayExit) {
   // The exit comes through the tray icon's menu: the client runs with a notification area.
   ASSERT_TRUE(StartTray()) << "no private session bus for the tray";
   StartQalm();
@@ -85,7 +95,7 @@ TEST_F(Journeys, A_FirstStartPasswordLoginLessonAndTrayExit) {
 // B. Restart with automatic login; a lesson and two handouts downloaded into a chosen
 // folder; SIGKILL mid-download and restart; downloads restored and finished; offline
 // playback and the handout viewer with the school stopped; files byte-identical.
-TEST_F(Journeys, B_AutoLoginDownloadsKillRestoreOffline) {
+TEST_P(Journeys, B_AutoLoginDownloadsKillRestoreOffline) {
   StartQalm();
   const WindowRef form = WaitForLoginForm();
   ASSERT_TRUE(form);
@@ -111,7 +121,7 @@ TEST_F(Journeys, B_AutoLoginDownloadsKillRestoreOffline) {
 
 // C. SMS login of a codes-only account; wangwu's no-course page; the question bank
 // page's buttons; nickname and avatar; logout; another account shows nothing of the first.
-TEST_F(Journeys, C_SmsLoginNoCoursesQuestionBankProfileLogout) {
+TEST_P(Journeys, C_SmsLoginNoCoursesQuestionBankProfileLogout) {
   StartQalm();
   const WindowRef form = WaitForLoginForm();
   ASSERT_TRUE(form);
@@ -144,10 +154,15 @@ TEST_F(Journeys, C_SmsLoginNoCoursesQuestionBankProfileLogout) {
 // D. The login expires mid-session; a new class returns to the login screen with
 // "登陆失效，重新登陆"; logging in again works; a second qalm brings back the hidden
 // main window.
-TEST_F(Journeys, D_ExpiredLoginAndSecondStart) {
+TEST_P(Journeys, D_ExpiredLoginAndSecondStart) {
   GTEST_SKIP() << "the whole journey happens in the main window: it " << kMainWindowPending
                << ", the tray icon and ReturnToLoginScreen called from MainDlg";
 }
+
+INSTANTIATE_TEST_SUITE_P(Passes, Journeys, ::testing::Values(Pass::Plain, Pass::Faults),
+                         [](const ::testing::TestParamInfo<Pass>& p) {
+                           return std::string(p.param == Pass::Plain ? "Plain" : "Faults");
+                         });
 
 }  // namespace
 }  // namespace e2e
