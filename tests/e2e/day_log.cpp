@@ -1,7 +1,9 @@
 // Reading the day log of a client under test.
 #include "e2e/day_log.h"
 
+#include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -48,9 +50,9 @@ bool SplitLine(const std::string& line, std::string& tid, std::string& message) 
   return true;
 }
 
-std::vector<std::string> Messages(const std::string& path, const std::string& onlyTid) {
+std::vector<std::string> MessagesOf(const std::string& bytes, const std::string& onlyTid) {
   std::vector<std::string> out;
-  std::istringstream in(Utf16LeToUtf8(ReadAll(path)));
+  std::istringstream in(Utf16LeToUtf8(bytes));
   std::string tid, message;
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -93,9 +95,23 @@ std::string DayLog::Path() const {
   return LogFilePath(folder_, "browserlog", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
 }
 
-std::vector<std::string> DayLog::LinesOf(pid_t pid) const { return Messages(Path(), std::to_string(pid)); }
+std::vector<std::string> DayLog::Messages(const std::string& onlyTid) const {
+  const std::string path = Path();
+  std::string bytes = ReadAll(path);
+  // Offsets are taken between whole lines of UTF-16 text, so they are even.
+  if (path == fromPath_) bytes.erase(0, std::min(bytes.size(), fromOffset_ & ~size_t{1}));
+  return MessagesOf(bytes, onlyTid);
+}
 
-std::vector<std::string> DayLog::AllMessages() const { return Messages(Path(), {}); }
+size_t DayLog::Size() const {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(Path(), ec);
+  return ec ? 0 : static_cast<size_t>(size);
+}
+
+std::vector<std::string> DayLog::LinesOf(pid_t pid) const { return Messages(std::to_string(pid)); }
+
+std::vector<std::string> DayLog::AllMessages() const { return Messages({}); }
 
 bool DayLog::WaitFor(pid_t pid, const std::string& prefix, std::chrono::milliseconds timeout,
                      const std::function<bool()>& alive) const {

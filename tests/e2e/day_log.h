@@ -18,6 +18,14 @@ class DayLog {
  public:
   // folder: the client's log folder ("<exe folder>/log/" or "$XDG_STATE_HOME/qalm/log/").
   explicit DayLog(std::string folder) : folder_(std::move(folder)) {}
+  // Reads only what was written after `offset` bytes of the file at `path` (a run's
+  // own lines when others wrote the same day's file before it, possibly with a reused
+  // process id); another day's file is read whole.
+  DayLog(std::string folder, std::string path, size_t offset)
+      : folder_(std::move(folder)), fromPath_(std::move(path)), fromOffset_(offset) {}
+
+  // The file's current size (the offset a run starting now would read from).
+  size_t Size() const;
 
   // Today's file.
   std::string Path() const;
@@ -35,7 +43,11 @@ class DayLog {
                       std::string* missing);
 
  private:
+  std::vector<std::string> Messages(const std::string& onlyTid) const;
+
   std::string folder_;
+  std::string fromPath_;
+  size_t fromOffset_ = 0;
 };
 
 }  // namespace e2e

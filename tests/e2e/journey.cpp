@@ -62,6 +62,9 @@ Client& Journey::StartQalm(const std::string& exe, const std::string& programFol
   std::map<std::string, std::string> env = home_->Environment();
   for (auto& [name, value] : SchoolSettings()) env[name] = value;
   if (tray_) env["DBUS_SESSION_BUS_ADDRESS"] = tray_->BusAddress();
+  const DayLog whole(LogFolderFor(program_, *home_));
+  logPath_ = whole.Path();
+  logOffset_ = whole.Size();
   client_ = std::make_unique<Client>(exe, std::move(env));
   EXPECT_TRUE(client_->Start()) << "cannot start " << exe;
   return *client_;

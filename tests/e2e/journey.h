@@ -58,7 +58,8 @@ class Journey : public ::testing::Test {
   // the executable itself lies when exe is a launcher (its day log is found from there).
   Client& StartQalm(const std::string& exe = BuildExecutable(), const std::string& programFolder = {});
   Client& Qalm() { return *client_; }
-  DayLog Log() const { return DayLog(LogFolderFor(program_, *home_)); }
+  // The day log, from where it stood when the current client started.
+  DayLog Log() const { return DayLog(LogFolderFor(program_, *home_), logPath_, logOffset_); }
   // Waits for a line of the client's main thread.
   bool WaitForLine(const std::string& prefix, std::chrono::milliseconds timeout = 60s);
   // Waits for a window of the client by its class name (WM_CLASS instance).
@@ -89,6 +90,8 @@ class Journey : public ::testing::Test {
   std::unique_ptr<Client> client_;
   std::unique_ptr<TrayHost> tray_;
   std::string program_;
+  std::string logPath_;
+  size_t logOffset_ = 0;
   std::string journey_;
   int step_ = 0;
 };
