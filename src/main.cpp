@@ -5,8 +5,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <chrono>
-#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,21 +26,10 @@
 
 namespace {
 
-// The statistics report keeps its place before anything is shown, but a server that
-// is down or silent must not hold the login window back (a student may be offline to
-// watch downloaded lessons): wait for it this long, then let it finish on its own.
-constexpr auto kReportWait = std::chrono::milliseconds(1500);
-
-void SendStartupReport() {
-  auto done = std::make_shared<std::promise<void>>();
-  std::future<void> finished = done->get_future();
-  std::thread([done] {
-    UpPcInfo();
-    done->set_value();
-  }).detach();
-  if (finished.wait_for(kReportWait) != std::future_status::ready)
-    LogNormal("UpPcInfo still running, start-up goes on");
-}
+// The statistics report is sent first, as before anything is shown, but on a thread of
+// its own: a server that is down or silent must not hold the login window back (a
+// student may be offline to watch downloaded lessons). Its result is only logged.
+void SendStartupReport() { std::thread(UpPcInfo).detach(); }
 
 // SIGTERM and SIGINT (session end, Ctrl+C in a terminal) close the program the way
 // its own close button does, so the teardown still runs in order.

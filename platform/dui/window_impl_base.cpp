@@ -41,6 +41,7 @@ LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case win::WM_KILLFOCUS: lRes = OnKillFocus(uMsg, wParam, lParam, handled); break;
     case win::WM_SETFOCUS: lRes = OnSetFocus(uMsg, wParam, lParam, handled); break;
     case win::WM_MOUSEMOVE: lRes = OnMouseMove(uMsg, wParam, lParam, handled); break;
+    case win::WM_MOUSELEAVE: lRes = OnMouseLeave(uMsg, wParam, lParam, handled); break;
     case win::WM_LBUTTONDOWN: lRes = OnLButtonDown(uMsg, wParam, lParam, handled); break;
     case win::WM_LBUTTONUP: lRes = OnLButtonUp(uMsg, wParam, lParam, handled); break;
     default: handled = false; break;
@@ -185,6 +186,11 @@ LRESULT WindowImplBase::OnSetFocus(UINT, WPARAM, LPARAM, bool& handled) {
 
 LRESULT WindowImplBase::OnMouseMove(UINT, WPARAM, LPARAM, bool& handled) {
   handled = false;
+  return 0;
+}
+
+LRESULT WindowImplBase::OnMouseLeave(UINT, WPARAM, LPARAM, bool& handled) {
+  handled = false;  // the paint manager still ends the hot state of its controls
   return 0;
 }
 

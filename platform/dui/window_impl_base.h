@@ -78,6 +78,8 @@ class WindowImplBase : public CWindowWnd, public INotifyUI, public IDialogBuilde
   virtual LRESULT OnKillFocus(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled);
   virtual LRESULT OnSetFocus(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled);
   virtual LRESULT OnMouseMove(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled);
+  // The pointer left the window.
+  virtual LRESULT OnMouseLeave(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled);
   virtual LRESULT OnLButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled);
   virtual LRESULT OnLButtonUp(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled);
 

@@ -50,8 +50,10 @@ class WrapperTest : public ::testing::Test {
     ASSERT_TRUE(Server().Start());
     // Settings are read once: the CA of the demo school must be known before.
     setenv("QALM_CA_FILE", Server().CaFile().c_str(), 1);
-    std::ofstream(ExecutableFolder() + "/encryptedApp.dat")
-        << "endpoint=" << Server().BaseUrl() << "\nappKey=test-app\n";
+    // The video service is the configured school's, whatever endpoint the application
+    // file was built with (a school on another port would otherwise break online lessons).
+    setenv("QALM_API_HOST", Server().BaseUrl().c_str(), 1);
+    std::ofstream(ExecutableFolder() + "/encryptedApp.dat") << "endpoint=https://127.0.0.1:1\nappKey=test-app\n";
     setenv("QALM_VOD_AO", "null", 1);
     // As the download window does before a local playback.
     ASSERT_TRUE(vod::InitPrivateService("encryptedApp.dat", Server().CaFile()));

@@ -173,9 +173,13 @@ class LoginScreen : public ::testing::Test {
   }
   bool Busy() { return Ctl("vLayLoginGif")->IsVisible(); }
   bool LoginEnabled() { return Ctl("login")->IsEnabled(); }
+  // The screen over the background window, with the windows on top of it.
   void Shot(const std::string& name) {
     Settle(200ms);
-    GdkPixbuf* pb = guitest::Grab(back_->GetHWND());
+    win::RECT r{};
+    win::GetWindowRect(back_->GetHWND(), &r);
+    GdkPixbuf* pb = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.left, r.top, r.right - r.left,
+                                               r.bottom - r.top);
     if (pb) {
       guitest::SavePng(pb, name);
       g_object_unref(pb);
@@ -231,6 +235,47 @@ TEST_F(LoginScreen, PasswordLoginHandsOverToTheMainWindow) {
   EXPECT_NE(log.find("登录成功，获取用户信息"), std::string::npos);
   EXPECT_EQ(log.find("Xuexi2026"), std::string::npos) << "the password reached the log";
   UserDB::Get().DeleteUser("zhangsan");
+}
+
+TEST_F(LoginScreen, ChildrenFollowTheBackgroundWindowAndTitleButtonsSwap) {
+  WriteRegValue("user", "");
+  WriteRegValue("autoLogin", "0");
+  Open();
+  auto rectOf = [](win::HWND h) {
+    win::RECT r{};
+    win::GetWindowRect(h, &r);
+    return r;
+  };
+  win::MoveWindow(back_->GetHWND(), 50, 40, 1200, 700);
+  Settle(200ms);
+  const win::RECT form = rectOf(form_->GetHWND());
+  EXPECT_EQ(form.left, 50 + (1200 - 360) / 2 + 230);
+  EXPECT_EQ(form.top, 40 + (700 - 420) / 2);
+  EXPECT_EQ(form.right - form.left, 360);
+  const win::RECT mid = rectOf(back_->GetMidDlg()->GetHWND());
+  EXPECT_EQ(mid.left, 50 + (1200 - 820) / 2);
+  EXPECT_EQ(mid.bottom - mid.top, 420);
+  const win::RECT shadow = rectOf(back_->GetTitleShadowDlg()->GetHWND());
+  EXPECT_EQ(shadow.left, 50);
+  EXPECT_EQ(shadow.top, 40);
+  EXPECT_EQ(shadow.right - shadow.left, 1200);
+  EXPECT_EQ(shadow.bottom - shadow.top, 72);
+
+  // Maximise and restore by the title-bar buttons, which swap places.
+  auto* maxBtn = back_->GetPaintManager().FindControl("maxbtn");
+  auto* restoreBtn = back_->GetPaintManager().FindControl("restorebtn");
+  const win::RECT b = maxBtn->GetPos();
+  guitest::Click(50 + (b.left + b.right) / 2, 40 + (b.top + b.bottom) / 2);
+  ASSERT_TRUE(WaitFor([&] { return win::IsZoomed(back_->GetHWND()); }));
+  EXPECT_FALSE(maxBtn->IsVisible());
+  EXPECT_TRUE(restoreBtn->IsVisible());
+  Settle(200ms);
+  const win::RECT zoomed = rectOf(back_->GetHWND());
+  EXPECT_EQ(rectOf(form_->GetHWND()).left, zoomed.left + (zoomed.right - zoomed.left - 360) / 2 + 230);
+  const win::RECT r = restoreBtn->GetPos();
+  guitest::Click(zoomed.left + (r.left + r.right) / 2, zoomed.top + (r.top + r.bottom) / 2);
+  ASSERT_TRUE(WaitFor([&] { return !win::IsZoomed(back_->GetHWND()); }));
+  EXPECT_TRUE(maxBtn->IsVisible());
 }
 
 TEST_F(LoginScreen, BadInputAndFailingServerShowTheTipAndKeepTheFormUsable) {

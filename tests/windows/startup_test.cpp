@@ -3,7 +3,9 @@
 // A second qalm beside the login screen starts normally too.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,12 +69,12 @@ bool Has(const std::vector<std::string>& lines, const std::string& text) {
   return false;
 }
 
-pid_t StartClient(const DemoServer& server, const std::string& home) {
+pid_t StartClient(const std::string& apiHost, const std::string& caFile, const std::string& home) {
   pid_t child = fork();
   if (child == 0) {
-    setenv("QALM_API_HOST", server.BaseUrl().c_str(), 1);
-    setenv("QALM_WEB_HOST", server.BaseUrl().c_str(), 1);
-    setenv("QALM_CA_FILE", server.CaFile().c_str(), 1);
+    setenv("QALM_API_HOST", apiHost.c_str(), 1);
+    setenv("QALM_WEB_HOST", apiHost.c_str(), 1);
+    setenv("QALM_CA_FILE", caFile.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
@@ -126,12 +128,12 @@ TEST(Startup, LogLinesInOrderFromARealRun) {
   char tmpl[] = "/tmp/qalm-startup-test-XXXXXX";
   const std::string home = mkdtemp(tmpl);
 
-  const pid_t first = StartClient(server, home);
+  const pid_t first = StartClient(server.BaseUrl(), server.CaFile(), home);
   ASSERT_TRUE(WaitForLine(first, "*************after gSpLoginBackDlg Create*************", 60s));
   EXPECT_TRUE(WaitForWindow(first, 20s));
   // Only the login screen is up: a second client starts normally beside it (its log
   // lines are lost: the first holds today's file).
-  const pid_t second = StartClient(server, home);
+  const pid_t second = StartClient(server.BaseUrl(), server.CaFile(), home);
   EXPECT_TRUE(WaitForWindow(second, 60s));
   EXPECT_EQ(StopClient(second), 0);
   EXPECT_EQ(StopClient(first), 0);
@@ -149,6 +151,31 @@ TEST(Startup, LogLinesInOrderFromARealRun) {
   for (const std::string& line : lines)
     if (at < want.size() && line == want[at]) ++at;
   EXPECT_EQ(at, want.size()) << "missing or out of order: " << (at < want.size() ? want[at] : "");
+  const std::string cmd = "rm -rf '" + home + "'";
+  [[maybe_unused]] int rc = std::system(cmd.c_str());
+}
+
+// A school that takes the connection and never answers: the start-up statistics
+// report must not keep the login window from coming up.
+TEST(Startup, SilentServerDoesNotHoldTheLoginWindowBack) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 8), 0);
+  socklen_t len = sizeof addr;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  const std::string host = "https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+
+  char tmpl[] = "/tmp/qalm-startup-test-XXXXXX";
+  const std::string home = mkdtemp(tmpl);
+  const pid_t client = StartClient(host, "", home);
+  // Well inside the transport's 30 s connection time-out, which a blocking report would wait out.
+  EXPECT_TRUE(WaitForWindow(client, 20s));
+  EXPECT_EQ(StopClient(client), 0);
+  close(listener);
   const std::string cmd = "rm -rf '" + home + "'";
   [[maybe_unused]] int rc = std::system(cmd.c_str());
 }
