@@ -53,10 +53,7 @@ ContentRange ParseContentRange(std::string_view s) {
     return out;
   }
   if (!ReadNumber(s, out.first) || !Eat(s, '-') || !ReadNumber(s, out.last) || !Eat(s, '/')) return r;
-  if (out.last < out.first) return r;
-  if (!Eat(s, '*')) {
-    if (!ReadNumber(s, out.total) || out.last >= out.total) return r;
-  }
+  if (!Eat(s, '*') && !ReadNumber(s, out.total)) return r;
   if (!s.empty()) return r;
   out.valid = true;
   return out;

@@ -107,7 +107,13 @@ ResumeSession::Start ResumeSession::OnBodyStart(std::string_view head) {
   const std::string validator = ResponseValidator();
   if (status == 206) {
     const ContentRange range = ParseContentRange(headers_.contentRange);
-    if (!range.valid || range.first != offset_)
+    if (!range.valid && offset_ > 0) {
+      // A part that does not say which bytes it holds (some servers send the whole
+      // file this way): it cannot be continued; ask again for the whole file.
+      changed_ = true;
+      return refuse("a partial answer without Content-Range");
+    }
+    if (!range.IsPart() || range.first != offset_)
       return refuse("the server sent another part (" + headers_.contentRange + ") than bytes " +
                     std::to_string(offset_) + "-");
     // A server that ignores If-Range still names the version it sends.

@@ -82,7 +82,7 @@ class ResumeSession {
   bool started_ = false;
   bool restarted_ = false;
   bool refused_ = false;
-  bool changed_ = false;
+  bool changed_ = false;  // the partial file cannot be continued: restart from zero
   std::string refusal_;
 };
 
