@@ -43,8 +43,11 @@ std::string ResumeSession::ValidatorPath(const std::string& dataPath) {
   return dataPath.substr(0, slash + 1) + "." + dataPath.substr(slash + 1) + ".validator";
 }
 
-ResumeSession::ResumeSession(std::string dataPath, std::int64_t localSize, Expect expect)
-    : dataPath_(std::move(dataPath)), offset_(localSize > 0 ? localSize : 0), expect_(expect) {
+ResumeSession::ResumeSession(std::string dataPath, std::int64_t localSize, Expect expect, bool wholeFile)
+    : dataPath_(std::move(dataPath)),
+      localSize_(localSize > 0 ? localSize : 0),
+      offset_(wholeFile ? 0 : localSize_),
+      expect_(expect) {
   if (offset_ > 0) {
     storedValidator_ = ReadSmallFile(ValidatorPath(dataPath_));
     if (!IsValidatorText(storedValidator_)) storedValidator_.clear();
@@ -128,8 +131,9 @@ ResumeSession::Start ResumeSession::OnBodyStart(std::string_view head) {
   if (expect_ == Expect::Media && IsPlainlyNotMedia(headers_.contentType, head))
     return refuse("the answer is not the file (" +
                   (headers_.contentType.empty() ? std::string("no type") : headers_.contentType) + ")");
-  if (status == 200 && offset_ > 0) {
-    // No Range support, or If-Range found the file changed: the whole file follows.
+  if (status == 200 && localSize_ > 0) {
+    // No Range support, If-Range found the file changed, or the whole file was
+    // asked for: it replaces the partial one.
     restarted_ = true;
     offset_ = 0;
     KeepValidator(validator);
@@ -159,6 +163,10 @@ ResumeSession::Verdict ResumeSession::Finish(int rc, std::int64_t sizeNow) {
   if (status != 200 && status != 206) return {Result::Failed, "http status:" + std::to_string(status)};
   if (!started_ && status == 200 && offset_ > 0)
     return {Result::RestartFromZero, "an empty whole answer to a request for the rest"};
+  if (!started_ && status == 200 && localSize_ > 0) {
+    // An empty whole file: nothing of the partial one belongs to it.
+    return {Result::Failed, "the server's file is empty"};
+  }
   std::int64_t expected = -1;
   if (status == 206) {
     expected = ParseContentRange(headers_.contentRange).total;

@@ -32,15 +32,18 @@ class ResumeSession {
   enum class Result {
     Complete,         // the file on disk is the server's file
     Failed,           // reason says why; the partial file stays for a later attempt
-    RestartFromZero,  // the partial file cannot be continued: empty it and try again at once
+    RestartFromZero,  // the partial file cannot be continued: try again at once for the whole file
   };
   struct Verdict {
     Result result = Result::Failed;
     std::string reason;
   };
 
-  // dataPath is the partial file and localSize its current size.
-  ResumeSession(std::string dataPath, std::int64_t localSize, Expect expect);
+  // dataPath is the partial file and localSize its current size. wholeFile asks for
+  // the whole file although there is a partial one (after RestartFromZero): the
+  // partial bytes are replaced only once a whole answer that passes arrives, so an
+  // error answer never costs what is on disk.
+  ResumeSession(std::string dataPath, std::int64_t localSize, Expect expect, bool wholeFile = false);
   ~ResumeSession();
   ResumeSession(const ResumeSession&) = delete;
   ResumeSession& operator=(const ResumeSession&) = delete;
@@ -62,7 +65,7 @@ class ResumeSession {
 
   const ResponseHeaders& Headers() const { return headers_; }
   // Bytes of the partial file this attempt builds on: 0 after a restart.
-  std::int64_t Offset() const { return offset_; }
+  std::int64_t Offset() const { return restarted_ ? 0 : localSize_; }
   bool Restarted() const { return restarted_; }
 
   // The hidden file beside dataPath that keeps the validator.
@@ -73,7 +76,8 @@ class ResumeSession {
   void KeepValidator(const std::string& validator) const;
 
   std::string dataPath_;
-  std::int64_t offset_;
+  std::int64_t localSize_;  // bytes on disk before the transfer
+  std::int64_t offset_;     // where the requested range starts: localSize_, or 0 for the whole file
   Expect expect_;
   std::string storedValidator_;
   std::string rangeText_;

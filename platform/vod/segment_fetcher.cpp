@@ -115,9 +115,9 @@ FetchOutcome SegmentFetcher::Fetch(const std::string& url, const std::string& fi
   const int fd = ::open(partPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return {FetchOutcome::WriteFailed, "cannot write " + partPath + ": " + std::strerror(errno)};
   ::fchmod(fd, 0600);
-  FetchOutcome outcome = FetchInto(fd, url, partPath);
-  // A part file that cannot be continued is emptied and fetched again from its start.
-  if (outcome.kind == FetchOutcome::Transient && restartNow_) outcome = FetchInto(fd, url, partPath);
+  FetchOutcome outcome = FetchInto(fd, url, partPath, false);
+  // A part file that cannot be continued is replaced by the whole file at once.
+  if (outcome.kind == FetchOutcome::Transient && restartNow_) outcome = FetchInto(fd, url, partPath, true);
   ::close(fd);
   if (outcome.kind != FetchOutcome::Ok) return outcome;
   if (::rename(partPath.c_str(), finalPath.c_str()) != 0) {
@@ -126,10 +126,12 @@ FetchOutcome SegmentFetcher::Fetch(const std::string& url, const std::string& fi
   return {FetchOutcome::Ok, {}};
 }
 
-FetchOutcome SegmentFetcher::FetchInto(int fd, const std::string& url, const std::string& partPath) {
+FetchOutcome SegmentFetcher::FetchInto(int fd, const std::string& url, const std::string& partPath,
+                                       bool wholeFile) {
   restartNow_ = false;
   const off_t end = ::lseek(fd, 0, SEEK_END);
-  net::ResumeSession session(partPath, end > 0 ? static_cast<std::int64_t>(end) : 0, net::Expect::Media);
+  net::ResumeSession session(partPath, end > 0 ? static_cast<std::int64_t>(end) : 0, net::Expect::Media,
+                             wholeFile);
   Transfer t;
   t.fd = fd;
   t.session = &session;
@@ -155,14 +157,10 @@ FetchOutcome SegmentFetcher::FetchInto(int fd, const std::string& url, const std
   switch (verdict.result) {
     case net::ResumeSession::Result::Complete:
       return {FetchOutcome::Ok, {}};
-    case net::ResumeSession::Result::RestartFromZero: {
-      int err = 0;
-      if (!Truncate(fd, SizeOfFd(fd), onBytes_, err))
-        return {FetchOutcome::WriteFailed, "cannot write " + partPath + ": " + std::strerror(err)};
+    case net::ResumeSession::Result::RestartFromZero:
       session.Forget();
       restartNow_ = true;
       return {FetchOutcome::Transient, "transfer of " + url + " starts over: " + verdict.reason};
-    }
     case net::ResumeSession::Result::Failed:
       break;
   }

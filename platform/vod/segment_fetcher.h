@@ -36,13 +36,13 @@ class SegmentFetcher {
                               int backoffMs);
 
  private:
-  FetchOutcome FetchInto(int fd, const std::string& url, const std::string& partPath);
+  FetchOutcome FetchInto(int fd, const std::string& url, const std::string& partPath, bool wholeFile);
 
   std::string caFile_;
   std::function<bool()> stopRequested_;
   std::function<void(std::int64_t)> onBytes_;
   CURL* curl_ = nullptr;
-  bool restartNow_ = false;  // the last attempt emptied the part file to start over
+  bool restartNow_ = false;  // the last attempt found the part file cannot be continued
 };
 
 }  // namespace vod

@@ -142,9 +142,9 @@ void PostResult(const DownloadRecord& item, int result) {
 
 namespace {
 
-// One attempt. restart is set when the local file cannot be continued and was
-// emptied, so the caller tries once more from byte 0.
-int DownloadOnce(DownloadRecord& item, bool& restart) {
+// One attempt. restart is set when the local file cannot be continued, so the
+// caller tries once more for the whole file (wholeFile).
+int DownloadOnce(DownloadRecord& item, bool wholeFile, bool& restart) {
   restart = false;
   FILE* file = OpenForAppend(item.folder);
   if (!file) {
@@ -158,7 +158,7 @@ int DownloadOnce(DownloadRecord& item, bool& restart) {
     std::fclose(file);
     return CURLE_FAILED_INIT;
   }
-  net::ResumeSession session(item.folder, static_cast<int64_t>(have), ExpectedBody(item));
+  net::ResumeSession session(item.folder, static_cast<int64_t>(have), ExpectedBody(item), wholeFile);
   Transfer t;
   t.item = &item;
   t.file = file;
@@ -196,7 +196,7 @@ int DownloadOnce(DownloadRecord& item, bool& restart) {
     case net::ResumeSession::Result::RestartFromZero:
       LogNormal("Download " + item.url + " restarts: " + verdict.reason);
       session.Forget();
-      if (::truncate(item.folder.c_str(), 0) == 0) restart = true;
+      restart = true;
       rc = CURLE_RANGE_ERROR;
       break;
     case net::ResumeSession::Result::Failed:
@@ -217,8 +217,8 @@ int DownloadOnce(DownloadRecord& item, bool& restart) {
 
 int Download(DownloadRecord& item) {
   bool restart = false;
-  int rc = DownloadOnce(item, restart);
-  if (restart) rc = DownloadOnce(item, restart);
+  int rc = DownloadOnce(item, false, restart);
+  if (restart) rc = DownloadOnce(item, true, restart);
   return rc;
 }
 
