@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "envelope.h"
+#include "form_body.h"
 #include "file_response.h"
 #include "json_out.h"
 #include "profile_store.h"
@@ -132,9 +133,9 @@ void ServeAvatar(ServerContext& ctx, const httplib::Request& req, httplib::Respo
 }
 
 void RegisterProfileRoutes(httplib::Server& server, ServerContext& ctx) {
-  server.Post("/api/user/myInfo", WithContext(ctx, &MyInfo));
-  server.Post("/api/user/updateInfo", WithContext(ctx, &UpdateInfo));
-  server.Post("/api/user/changeAvatar", WithContext(ctx, &ChangeAvatar));
+  PostForm(server, "/api/user/myInfo", kFormBodyCap, WithContext(ctx, &MyInfo));
+  PostForm(server, "/api/user/updateInfo", kFormBodyCap, WithContext(ctx, &UpdateInfo));
+  PostForm(server, "/api/user/changeAvatar", kUploadBodyCap, WithContext(ctx, &ChangeAvatar));
   server.Get(R"(/files/avatar/([0-9]+-[0-9a-f]+\.(png|jpg|gif|bmp)))", WithContext(ctx, &ServeAvatar));
 }
 
