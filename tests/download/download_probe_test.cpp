@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <stdlib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "api/account_replies.h"
@@ -69,6 +74,82 @@ class Receiver : public win::MessageHandler {
   }
   win::HWND hwnd;
   int result = -1;
+};
+
+// A plain HTTP server without Range support, as some hosts are: every request gets
+// the whole file with 200 (or, with partialStatus, a 206 that names no range), the
+// first one optionally cut after cutAfter bytes. Records the Range headers it saw.
+class WholeFileServer {
+ public:
+  WholeFileServer(std::string body, size_t cutAfter, bool partialStatus)
+      : body_(std::move(body)), cutAfter_(cutAfter), partialStatus_(partialStatus) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listener_, 4) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      return;
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~WholeFileServer() {
+    shutdown(listener_, SHUT_RDWR);
+    close(listener_);
+    if (thread_.joinable()) thread_.join();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/handout.pdf"; }
+  std::vector<std::string> Ranges() {
+    std::lock_guard lock(mutex_);
+    return ranges_;
+  }
+
+ private:
+  void Serve() {
+    for (int n = 0;; ++n) {
+      const int c = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c < 0) return;
+      std::string request;
+      char buf[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t got = read(c, buf, sizeof buf);
+        if (got <= 0) break;
+        request.append(buf, static_cast<size_t>(got));
+      }
+      std::string range;
+      for (const char* name : {"\r\nRange: ", "\r\nrange: "}) {
+        const size_t at = request.find(name);
+        if (at != std::string::npos) range = request.substr(at + 9, request.find("\r\n", at + 2) - at - 9);
+      }
+      {
+        std::lock_guard lock(mutex_);
+        ranges_.push_back(range);
+      }
+      const bool partial = partialStatus_ && !range.empty();
+      const std::string head = std::string(partial ? "HTTP/1.1 206 Partial Content" : "HTTP/1.1 200 OK") +
+                               "\r\nContent-Type: application/pdf\r\nContent-Length: " +
+                               std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n";
+      const size_t send = n == 0 && cutAfter_ > 0 ? cutAfter_ : body_.size();
+      const std::string reply = head + body_.substr(0, send);
+      size_t done = 0;
+      while (done < reply.size()) {
+        const ssize_t w = write(c, reply.data() + done, reply.size() - done);
+        if (w <= 0) break;
+        done += static_cast<size_t>(w);
+      }
+      close(c);
+    }
+  }
+
+  std::string body_;
+  size_t cutAfter_;
+  bool partialStatus_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<std::string> ranges_;
 };
 
 class DownloadProbeTest : public ::testing::Test {
@@ -158,8 +239,8 @@ TEST_F(DownloadProbeTest, HandoutProbesEndWithTheSchoolsBytesOrAFailure) {
       {"nonjson on a streamed handout", 2, [](const std::string& u) { ArmFault(u, "nonjson", 1); }, 1, true},
       {"500 page on a handout", 0, [](const std::string& u) { ArmFault(u, "500", 1); }, 1, true},
       {"drop, then resumed with Range", 0, [](const std::string& u) { ArmFault(u, "drop", 1, 30000); }, 1, false},
-      {"drop, then a server without Range", 2, [](const std::string& u) { ArmFault(u, "drop", 1, 100000); }, 1,
-       false},
+      {"drop, then resumed on the streamed route", 2, [](const std::string& u) { ArmFault(u, "drop", 1, 100000); },
+       1, false},
       {"complete handout downloaded again", 0, {}, 0, false},
       {"complete streamed handout downloaded again", 2, {}, 0, false},
   };
@@ -184,6 +265,57 @@ TEST_F(DownloadProbeTest, HandoutProbesEndWithTheSchoolsBytesOrAFailure) {
     EXPECT_EQ(Sha256(ReadFile(path)), want);
     EXPECT_EQ(GetFileSizeOf(path), static_cast<uint64_t>(std::stoll(h.file_size)) * 1024);
   }
+}
+
+TEST_F(DownloadProbeTest, ACutHandoutFromAServerWithoutRangeStartsOverAndCompletes) {
+  const HandoutInfo& h = handouts_[0];
+  std::string school;
+  ASSERT_TRUE(HttpClient::Instance().Get(h.file_url, school));
+  struct Probe {
+    const char* name;
+    bool partialStatus;
+  } probes[] = {{"plain 200 to a ranged request", false}, {"206 that names no range", true}};
+  for (const auto& p : probes) {
+    SCOPED_TRACE(p.name);
+    WholeFileServer server(school, 20000, p.partialStatus);
+    HandoutInfo plain = h;
+    plain.file_url = server.Url();
+    const std::string path = local_.path() + "/" + std::to_string(p.partialStatus) + "-norange.pdf";
+    EXPECT_EQ(DownloadHandout(plain, path), 1);
+    EXPECT_EQ(GetFileSizeOf(path), 20000u);
+    EXPECT_EQ(DownloadHandout(plain, path), 0);
+    EXPECT_EQ(Sha256(ReadFile(path)), Sha256(school));
+    const auto ranges = server.Ranges();
+    ASSERT_GE(ranges.size(), 2u);
+    EXPECT_EQ(ranges[1], "bytes=20000-");  // the rest was asked for, the whole file taken
+  }
+}
+
+TEST_F(DownloadProbeTest, AFileThatChangedBetweenTwoAttemptsIsNeverSpliced) {
+  // A file of the school's media folder, replaced by another version of the same size
+  // after the first attempt was cut.
+  const std::string folder = vodtest::Server().AssetsDir() + "/media/probe" + std::to_string(getpid());
+  fs::create_directories(folder);
+  const std::string file = folder + "/changing.pdf";
+  const std::string first = "%PDF-1.4\n" + std::string(300000, 'a');
+  const std::string second = "%PDF-1.4\n" + std::string(300000, 'b');
+  std::ofstream(file, std::ios::binary) << first;
+  HandoutInfo h = handouts_[0];
+  h.file_url = vodtest::Server().BaseUrl() + "/vod/media/probe" + std::to_string(getpid()) + "/changing.pdf";
+  h.file_size = "0";
+  const std::string path = local_.path() + "/changing.pdf";
+  ArmFault(h.file_url, "drop", 1, 100000);
+  EXPECT_EQ(DownloadHandout(h, path), 1);
+  EXPECT_GT(GetFileSizeOf(path), 0u);
+  {
+    std::ofstream(file + ".new", std::ios::binary) << second;
+    fs::rename(file + ".new", file);
+  }
+  EXPECT_EQ(DownloadHandout(h, path), 0);
+  EXPECT_EQ(Sha256(ReadFile(path)), Sha256(second));
+  // Nothing is left beside the finished file.
+  EXPECT_FALSE(fs::exists(local_.path() + "/.changing.pdf.validator"));
+  fs::remove_all(folder);
 }
 
 TEST_F(DownloadProbeTest, AHandoutWhoseSizeDiffersFromTheRecordIsNotDone) {
