@@ -67,6 +67,8 @@ class ResumeSession {
   // Bytes of the partial file this attempt builds on: 0 after a restart.
   std::int64_t Offset() const { return restarted_ ? 0 : localSize_; }
   bool Restarted() const { return restarted_; }
+  // The body was refused at its start (nothing of it was written).
+  bool Refused() const { return refused_; }
 
   // The hidden file beside dataPath that keeps the validator.
   static std::string ValidatorPath(const std::string& dataPath);

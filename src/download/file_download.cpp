@@ -201,11 +201,16 @@ int DownloadOnce(DownloadRecord& item, bool wholeFile, bool& restart) {
       break;
     case net::ResumeSession::Result::Failed:
       LogError("Download " + item.url + " " + verdict.reason);
-      // A refused body (error page, text, wrong part) is not the file.
-      if (rc == CURLE_OK || rc == CURLE_WRITE_ERROR) {
+      // A transfer libcurl completed (or that ended because its body was refused)
+      // still failed: say why in the result code.
+      if (rc == CURLE_OK || session.Refused()) {
         const long status = session.Headers().status;
-        rc = (status >= 400) ? CURLE_HTTP_RETURNED_ERROR : CURLE_WEIRD_SERVER_REPLY;
-        if (status == 416) rc = CURLE_RANGE_ERROR;
+        if (status == 416)
+          rc = CURLE_RANGE_ERROR;
+        else if (status >= 400)
+          rc = CURLE_HTTP_RETURNED_ERROR;
+        else
+          rc = session.Refused() ? CURLE_WEIRD_SERVER_REPLY : CURLE_PARTIAL_FILE;
       }
       break;
   }
