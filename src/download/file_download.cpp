@@ -138,10 +138,6 @@ void PostResult(const DownloadRecord& item, int result) {
   win::PostMessage(item.window, WM_DOWNLOAD_RESULT, static_cast<win::WPARAM>(result), 0, win::MakePayload(item));
 }
 
-}  // namespace
-
-namespace {
-
 // One attempt. restart is set when the local file cannot be continued, so the
 // caller tries once more for the whole file (wholeFile).
 int DownloadOnce(DownloadRecord& item, bool wholeFile, bool& restart) {
