@@ -6,6 +6,7 @@
 
 #include "captcha_cipher.h"
 #include "envelope.h"
+#include "form_body.h"
 #include "json_out.h"
 #include "profile_store.h"
 #include "route_module.h"
@@ -118,11 +119,11 @@ void PcStatistics(ServerContext& ctx, const httplib::Request& req, httplib::Resp
 }
 
 void RegisterAccountRoutes(httplib::Server& server, ServerContext& ctx) {
-  server.Post("/api/login", WithContext(ctx, &Login));
-  server.Post("/api/sms/sendCaptcha2", WithContext(ctx, &SendCaptcha));
-  server.Post("/api/login/smslogin", WithContext(ctx, &SmsLogin));
-  server.Post("/api/sms/sendCallByTts", WithContext(ctx, &VoiceCode));
-  server.Post("/api/login/pcstatistics", WithContext(ctx, &PcStatistics));
+  PostForm(server, "/api/login", kFormBodyCap, WithContext(ctx, &Login));
+  PostForm(server, "/api/sms/sendCaptcha2", kFormBodyCap, WithContext(ctx, &SendCaptcha));
+  PostForm(server, "/api/login/smslogin", kFormBodyCap, WithContext(ctx, &SmsLogin));
+  PostForm(server, "/api/sms/sendCallByTts", kFormBodyCap, WithContext(ctx, &VoiceCode));
+  PostForm(server, "/api/login/pcstatistics", kFormBodyCap, WithContext(ctx, &PcStatistics));
 }
 
 const bool registered = RegisterRouteModule("account", &RegisterAccountRoutes);

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "envelope.h"
+#include "form_body.h"
 #include "json_out.h"
 #include "profile_store.h"
 #include "route_module.h"
@@ -181,9 +182,9 @@ void LearnProgress(ServerContext& ctx, const httplib::Request& req, httplib::Res
 }
 
 void RegisterCourseRoutes(httplib::Server& server, ServerContext& ctx) {
-  server.Post("/api/user/myCourse", WithContext(ctx, &MyCourse));
-  server.Post("/api/user/myClass", WithContext(ctx, &MyClass));
-  server.Post("/api/user/learnProgress", WithContext(ctx, &LearnProgress));
+  PostForm(server, "/api/user/myCourse", kFormBodyCap, WithContext(ctx, &MyCourse));
+  PostForm(server, "/api/user/myClass", kFormBodyCap, WithContext(ctx, &MyClass));
+  PostForm(server, "/api/user/learnProgress", kFormBodyCap, WithContext(ctx, &LearnProgress));
 }
 
 const bool registered = RegisterRouteModule("course", &RegisterCourseRoutes);

@@ -2,11 +2,14 @@
 // them: stand-in lesson files, handouts (with Range; one kind without Content-Length), the
 // pictures of the fixture and a large generated file for download benchmarks.
 #include <algorithm>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "envelope.h"
+#include "file_response.h"
 #include "generated_files.h"
 #include "json_out.h"
 #include "play_auth.h"
@@ -74,15 +77,33 @@ void PlayUri(ServerContext& ctx, const httplib::Request& req, httplib::Response&
   res.set_content(j.Text(), "application/json; charset=utf-8");
 }
 
-// Serves `size` bytes with Content-Length and Range support; fill writes a block.
-template <typename Fill>
-void ServeProvided(httplib::Response& res, uint64_t size, const char* type, Fill fill) {
-  res.set_content_provider(static_cast<size_t>(size), type,
-                           [fill](size_t offset, size_t length, httplib::DataSink& sink) {
-                             std::string block(std::min<size_t>(length, 64 * 1024), '\0');
-                             if (!fill(offset, block)) return false;
-                             return sink.write(block.data(), block.size());
-                           });
+// Content fixed by this program's code: the same bytes on every run, so the validators
+// are too.
+constexpr int64_t kGeneratedModified = 1767225600;  // 2026-01-01 00:00:00 UTC
+
+FileBody GeneratedBody(uint64_t size, const char* type, const std::string& tag) {
+  FileBody body;
+  body.size = size;
+  body.etag = MakeEtag(tag + ":" + std::to_string(size));
+  body.modified = kGeneratedModified;
+  body.contentType = type;
+  body.read = [](uint64_t offset, size_t length, char* out) {
+    FillStream(offset, length, out);
+    return true;
+  };
+  return body;
+}
+
+// "2026-09-01 10:30:00" (UTC) as seconds since the epoch; the fallback when unreadable.
+int64_t ParseFixtureTime(const std::string& text, int64_t fallback) {
+  std::tm tm{};
+  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min,
+                  &tm.tm_sec) != 6) {
+    return fallback;
+  }
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  return static_cast<int64_t>(timegm(&tm));
 }
 
 // The stand-in for a lesson whose media has not been made; real media is served by
@@ -94,10 +115,7 @@ void ServeVideo(ServerContext& ctx, const httplib::Request& req, httplib::Respon
     res.status = 404;
     return;
   }
-  ServeProvided(res, kFallbackVideoBytes, "video/mp4", [](size_t offset, std::string& block) {
-    FillStream(offset, block.size(), block.data());
-    return true;
-  });
+  ServeFileBody(req, res, GeneratedBody(kFallbackVideoBytes, "video/mp4", "video:" + vid));
 }
 
 void ServeHandout(ServerContext& ctx, const httplib::Request& req, httplib::Response& res, bool chunked) {
@@ -107,20 +125,22 @@ void ServeHandout(ServerContext& ctx, const httplib::Request& req, httplib::Resp
     return;
   }
   auto pdf = std::make_shared<std::string>(MakeHandoutPdf("Handout " + h->id, static_cast<size_t>(h->kbytes) * 1024));
-  if (!chunked) {
-    res.set_content(*pdf, "application/pdf");
-    return;
-  }
-  res.set_chunked_content_provider("application/pdf", [pdf](size_t offset, httplib::DataSink& sink) {
-    if (offset >= pdf->size()) {
-      sink.done();
-      return true;
-    }
-    const size_t n = std::min<size_t>(16 * 1024, pdf->size() - offset);
-    return sink.write(pdf->data() + offset, n);
-  });
+  FileBody body;
+  body.size = pdf->size();
+  body.etag = MakeEtag(*pdf);
+  body.modified = ParseFixtureTime(h->last_time, kGeneratedModified);
+  body.contentType = "application/pdf";
+  body.chunked = chunked;
+  body.read = [pdf](uint64_t offset, size_t length, char* out) {
+    if (offset > pdf->size() || length > pdf->size() - offset) return false;
+    std::memcpy(out, pdf->data() + offset, length);
+    return true;
+  };
+  ServeFileBody(req, res, std::move(body));
 }
 
+// N bytes of the deterministic stream; "bench" is the benchmark's 200 MiB. A zero-length
+// file answers at once with an empty body.
 void ServeGenerated(const httplib::Request& req, httplib::Response& res) {
   const std::string name = req.matches[1];
   uint64_t size = kBenchFileBytes;
@@ -131,20 +151,12 @@ void ServeGenerated(const httplib::Request& req, httplib::Response& res) {
       return;
     }
   }
-  ServeProvided(res, size, "application/octet-stream", [](size_t offset, std::string& block) {
-    FillStream(offset, block.size(), block.data());
-    return true;
-  });
+  ServeFileBody(req, res, GeneratedBody(size, "application/octet-stream", "stream"));
 }
 
 void ServePicture(ServerContext& ctx, const httplib::Request& req, httplib::Response& res) {
-  std::ifstream in(std::filesystem::path(ctx.sourceDir) / "fixtures" / (std::string(req.matches[1]) + ".png"),
-                   std::ios::binary);
-  if (!in) {
-    res.status = 404;
-    return;
-  }
-  res.set_content(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "image/png");
+  const auto path = std::filesystem::path(ctx.sourceDir) / "fixtures" / (std::string(req.matches[1]) + ".png");
+  if (!ServeDiskFile(req, res, path.string(), "image/png")) res.status = 404;
 }
 
 void RegisterMediaRoutes(httplib::Server& server, ServerContext& ctx) {

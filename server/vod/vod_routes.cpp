@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "envelope.h"
+#include "file_response.h"
 #include "media_library.h"
 #include "play_auth.h"
 #include "route_module.h"
@@ -38,29 +39,6 @@ const char* ContentTypeOf(const std::string& name) {
   if (ends(".ts")) return "video/mp2t";
   if (ends(".mp4")) return "video/mp4";
   return "application/octet-stream";
-}
-
-// Streams a file; httplib answers Range requests from a provider of known length.
-bool ServeFile(const std::string& path, httplib::Response& res) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  auto file = std::shared_ptr<int>(new int(fd), [](int* p) {
-    ::close(*p);
-    delete p;
-  });
-  std::string name = path.substr(path.rfind('/') + 1);
-  res.set_content_provider(
-      static_cast<size_t>(st.st_size), ContentTypeOf(name),
-      [file](size_t offset, size_t length, httplib::DataSink& sink) {
-        char buf[64 * 1024];
-        size_t n = std::min(length, sizeof buf);
-        ssize_t got = ::pread(*file, buf, n, static_cast<off_t>(offset));
-        if (got <= 0) return false;
-        return sink.write(buf, static_cast<size_t>(got));
-      });
-  return true;
 }
 
 bool FromLoopback(const httplib::Request& req) {
@@ -105,7 +83,7 @@ void RegisterVodRoutes(httplib::Server& server, ServerContext& ctx) {
     const std::string vid = req.matches[1];
     const std::string name = req.matches[2];
     if (!IsSafeVideoId(vid) || !IsSafeMediaFileName(name) ||
-        !ServeFile(ctx.assetsDir + "/media/" + vid + "/" + name, res)) {
+        !ServeDiskFile(req, res, ctx.assetsDir + "/media/" + vid + "/" + name, ContentTypeOf(name))) {
       res.status = 404;
       res.set_content("Not Found", "text/plain");
     }

@@ -172,6 +172,61 @@ TEST_F(DemoServerHttpTest, HandoutsHonourRange) {
   EXPECT_EQ(tail.body.size(), 10u);
 }
 
+std::string HeaderOf(const Reply& r, const std::string& name) {
+  const std::string key = "\r\n" + name + ": ";
+  const size_t at = r.headers.find(key);
+  if (at == std::string::npos) return {};
+  const size_t start = at + key.size();
+  return r.headers.substr(start, r.headers.find("\r\n", start) - start);
+}
+
+// Every file route: validators on the whole reply, a range that If-Range keeps or drops,
+// and a range at the end answered 416 with the size.
+TEST_F(DemoServerHttpTest, FilesCarryValidatorsAndHonourIfRange) {
+  const std::string lesson = "/vod/media/5b1f0c2a9e3d4f6a8c7b1e2d3f4a5b6c/";
+  const std::string paths[] = {"/files/handouts/1010101.pdf", "/files/stream/1010103.pdf", "/files/big/5000.bin",
+                               "/files/img/cover.png", lesson + "seg_00001.ts", lesson + "index.m3u8"};
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const Reply whole = Fetch(*server_, "GET", path);
+    ASSERT_EQ(whole.status, 200);
+    const std::string etag = HeaderOf(whole, "ETag"), modified = HeaderOf(whole, "Last-Modified");
+    ASSERT_EQ(etag.front(), '"');
+    ASSERT_NE(modified.find(" GMT"), std::string::npos);
+    const std::string size = std::to_string(whole.body.size());
+    struct Case {
+      std::vector<std::string> headers;
+      long status;
+      std::string body, range;
+    } cases[] = {
+        {{"Range: bytes=10-"}, 206, whole.body.substr(10), "bytes 10-" + std::to_string(whole.body.size() - 1) + "/" + size},
+        {{"Range: bytes=-5", "If-Range: " + etag}, 206, whole.body.substr(whole.body.size() - 5), ""},
+        {{"Range: bytes=2-4", "If-Range: " + modified}, 206, whole.body.substr(2, 3), "bytes 2-4/" + size},
+        {{"Range: bytes=10-", "If-Range: \"stale\""}, 200, whole.body, ""},
+        {{"Range: bytes=10-", "If-Range: W/" + etag}, 200, whole.body, ""},
+        {{"Range: bytes=10-", "If-Range: Thu, 01 Jan 1970 00:00:00 GMT"}, 200, whole.body, ""},
+        {{"Range: bytes=" + size + "-"}, 416, "", "bytes */" + size},
+        {{"Range: bytes=" + size + "-" + size + "0"}, 416, "", "bytes */" + size},
+    };
+    for (const Case& c : cases) {
+      const Reply r = Fetch(*server_, "GET", path, "", c.headers);
+      EXPECT_EQ(r.status, c.status) << c.headers[0];
+      EXPECT_TRUE(r.body == c.body) << c.headers[0] << " got " << r.body.size() << " bytes";
+      if (!c.range.empty()) {
+        EXPECT_EQ(HeaderOf(r, "Content-Range"), c.range) << c.headers[0];
+      }
+      EXPECT_EQ(HeaderOf(r, "ETag"), etag);
+    }
+  }
+  // An empty generated file answers at once, and its only range is unsatisfiable.
+  for (const char* path : {"/files/big/0.bin", "/files/big/00.bin"}) {
+    const Reply empty = Fetch(*server_, "GET", path);
+    EXPECT_EQ(empty.status, 200) << path;
+    EXPECT_TRUE(empty.body.empty()) << path;
+    EXPECT_EQ(Fetch(*server_, "GET", path, "", {"Range: bytes=0-"}).status, 416) << path;
+  }
+}
+
 TEST_F(DemoServerHttpTest, FaultsHitMatchingPathsForTheirCount) {
   ASSERT_EQ(server_->Admin("/admin/fault?prefix=/files/handouts/&kind=drop&count=1&value=1000"),
             R"({"code":200,"msg":"ok"})");
