@@ -97,6 +97,10 @@ std::string RandomHex(size_t bytes) {
   return out;
 }
 
+bool TakesBody(const std::string& method) {
+  return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
+}
+
 // A body sent to a path no route takes is never read: the library would otherwise read
 // it whole (chunked bodies without any cap) before answering 404.
 void RefuseUnroutedBodies(httplib::Server& server) {
@@ -169,6 +173,12 @@ int main(int argc, char** argv) {
   guard.Install(server);
   server.set_pre_routing_handler([&guard, &faults](const httplib::Request& req, httplib::Response& res) {
     guard.OnHead(req);
+    // The library would read a body sent with GET whole, without a cap; no route takes one.
+    if (!TakesBody(req.method) && ConnectionGuard::ExpectsBody(req)) {
+      res.status = 400;
+      res.set_header("Connection", "close");
+      return httplib::Server::HandlerResponse::Handled;
+    }
     return faults.BeforeRouting(req, res);
   });
   server.set_post_routing_handler([&guard, &faults](const httplib::Request& req, httplib::Response& res) {

@@ -219,11 +219,11 @@ const AbuseCase kCases[] = {
     {"chunked bodies are refused once past the cap",
      [](DemoServer& s, const std::function<void()>& started) {
        std::string report;
-       for (const char* path : {"/api/login", "/api/user/changeAvatar?token=x", "/api/no/such/route"}) {
+       for (const char* path : {"/api/login", "/api/user/changeAvatar?token=x", "/api/no/such/route", "/files/img/cover.png"}) {
          RawTls c;
          if (!c.Connect(s.Port(), "127.0.0.2")) return std::string("no connection");
          const bool multipart = std::string(path).find("Avatar") != std::string::npos;
-         c.Send(Head("POST", path,
+         c.Send(Head(std::string(path).rfind("/files/", 0) == 0 ? "GET" : "POST", path,
                      std::string("Transfer-Encoding: chunked\r\nContent-Type: ") +
                          (multipart ? "multipart/form-data; boundary=b\r\n" : "application/x-www-form-urlencoded\r\n")));
          if (multipart) {
