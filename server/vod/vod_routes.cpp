@@ -1,14 +1,9 @@
 // The VOD service of the demo school: play info for a video id and a play auth
 // issued by the school's API, and the lesson media (HLS playlists, segments, keys
-// and MP4 files) with HTTP Range. Test-only: /admin/vod/playauth issues a play auth.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// and MP4 files) at signed addresses, with HTTP Range and validators. Test-only: /admin/vod/playauth issues a play auth.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "envelope.h"
 #include "file_response.h"
