@@ -28,12 +28,12 @@ std::string PeerOf(int fd) {
   return text;
 }
 
-bool ExpectsBody(const httplib::Request& req) {
+}  // namespace
+
+bool ConnectionGuard::ExpectsBody(const httplib::Request& req) {
   return req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos ||
          (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
 }
-
-}  // namespace
 
 ConnectionGuard::ConnectionGuard(Limits limits) : limits_(limits) {
   exIndex_ = SSL_get_ex_new_index(0, this, nullptr, nullptr, &ConnectionGuard::FreeCallback);
@@ -113,11 +113,6 @@ void ConnectionGuard::OnReplying(const httplib::Request& req) {
 
 void ConnectionGuard::OnReplied(const httplib::Request& req) {
   SetDeadline(req, Clock::now() + limits_.idleTimeout + limits_.headTimeout);
-}
-
-int ConnectionGuard::OpenConnections() {
-  std::lock_guard lock(mutex_);
-  return static_cast<int>(conns_.size());
 }
 
 void ConnectionGuard::Watch() {

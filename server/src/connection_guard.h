@@ -39,8 +39,8 @@ class ConnectionGuard {
   void OnReplying(const httplib::Request& req);  // the reply is about to be written
   void OnReplied(const httplib::Request& req);  // reply written; the next request may come
 
-  // Connections open now (for tests through the admin API).
-  int OpenConnections();
+  // True when the request announces a body (a length above zero, or chunked).
+  static bool ExpectsBody(const httplib::Request& req);
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -11,6 +11,7 @@
 #include "server_context.h"
 #include "server_db.h"
 #include "sessions.h"
+#include "url_signer.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void WriteClass(JsonOut& j, const ServerContext& ctx, const SchoolClass& c) {
         .Field("name", h.name)
         .Field("sort", h.sort)
         .Field("file_size", std::to_string(h.kbytes))
-        .Field("file_url", PublicUrl(ctx, path))
+        .Field("file_url", SignedUrl(ctx, path))
         .Field("create_time", h.create_time)
         .Field("last_time", h.last_time)
         .Field("is_delete", h.is_delete)

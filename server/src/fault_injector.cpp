@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "envelope.h"
+#include "url_signer.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ std::optional<Fault> FaultInjector::Take(const std::string& path) {
 httplib::Server::HandlerResponse FaultInjector::BeforeRouting(const httplib::Request& req, httplib::Response& res) {
   tDropAfter = -1;
   if (req.path.rfind("/admin/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
-  const auto fault = Take(req.path);
+  // Signed addresses are matched without their token, so a prefix names the file.
+  const auto fault = Take(UnsignedPath(req.path));
   if (!fault) return httplib::Server::HandlerResponse::Unhandled;
   switch (fault->kind) {
     case FaultKind::kDelay:

@@ -16,6 +16,7 @@
 #include "connection_guard.h"
 #include "envelope.h"
 #include "fault_injector.h"
+#include "guess_throttle.h"
 #include "route_module.h"
 #include "school.h"
 #include "server_context.h"
@@ -38,6 +39,8 @@ struct Options {
   int port = 0;
   bool admin = false;
   long long tokenTtl = 86400;
+  long long urlTtl = 21600;       // signed file addresses
+  long long playAuthTtl = 7200;
   int workers = 64;           // more than one peer may hold, so one peer cannot take them all
   int perPeer = 16;
   long long headTimeoutMs = 10000;
@@ -47,7 +50,8 @@ struct Options {
 int Usage() {
   std::fprintf(stderr,
                "usage: qalm-demo-server --data DIR --assets DIR --port N [--admin] [--token-ttl SECONDS]\n"
-               "                        [--aes-key KEY] [--source DIR] [--workers N] [--per-peer N]\n"
+               "                        [--aes-key KEY] [--source DIR] [--url-ttl SECONDS] [--playauth-ttl SECONDS]\n"
+               "                        [--workers N] [--per-peer N]\n"
                "                        [--head-timeout-ms MS] [--body-timeout-ms MS]\n");
   return 2;
 }
@@ -68,13 +72,15 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     else if (a == "--aes-key") { if (!next(o.aesKey)) return false; }
     else if (a == "--port") { if (!next(v)) return false; o.port = std::atoi(v.c_str()); }
     else if (a == "--token-ttl") { if (!next(v)) return false; o.tokenTtl = std::atoll(v.c_str()); }
+    else if (a == "--url-ttl") { if (!next(v)) return false; o.urlTtl = std::atoll(v.c_str()); }
+    else if (a == "--playauth-ttl") { if (!next(v)) return false; o.playAuthTtl = std::atoll(v.c_str()); }
     else if (a == "--workers") { if (!next(v)) return false; o.workers = std::atoi(v.c_str()); }
     else if (a == "--per-peer") { if (!next(v)) return false; o.perPeer = std::atoi(v.c_str()); }
     else if (a == "--head-timeout-ms") { if (!next(v)) return false; o.headTimeoutMs = std::atoll(v.c_str()); }
     else if (a == "--body-timeout-ms") { if (!next(v)) return false; o.bodyTimeoutMs = std::atoll(v.c_str()); }
     else return false;
   }
-  return !o.dataDir.empty() && !o.assetsDir.empty() && o.port >= 0 && o.port < 65536 && o.tokenTtl > 0 &&
+  return !o.dataDir.empty() && !o.assetsDir.empty() && o.port >= 0 && o.port < 65536 && o.tokenTtl > 0 && o.urlTtl > 0 && o.playAuthTtl > 0 &&
          o.workers > 0 && o.workers <= 1024 && o.perPeer > 0 && o.perPeer < o.workers && o.headTimeoutMs > 0 &&
          o.bodyTimeoutMs > 0;
 }
@@ -89,6 +95,10 @@ std::string RandomHex(size_t bytes) {
     out += hex[c & 15];
   }
   return out;
+}
+
+bool TakesBody(const std::string& method) {
+  return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
 }
 
 // A body sent to a path no route takes is never read: the library would otherwise read
@@ -136,8 +146,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   FaultInjector faults;
-  ServerContext ctx{opt.dataDir, opt.assetsDir, opt.sourceDir, "", RandomHex(32), opt.aesKey,
-                    opt.tokenTtl, opt.admin, faults, db, school};
+  GuessThrottle guesses;
+  ServerContext ctx{opt.dataDir,  opt.assetsDir, opt.sourceDir, "",    RandomHex(32), RandomHex(32),
+                    opt.aesKey,   opt.tokenTtl,  opt.urlTtl,    opt.playAuthTtl, opt.admin, faults, db, guesses, school};
 
   const std::string cert = opt.assetsDir + "/server.pem";
   const std::string key = opt.assetsDir + "/server-key.pem";
@@ -162,6 +173,12 @@ int main(int argc, char** argv) {
   guard.Install(server);
   server.set_pre_routing_handler([&guard, &faults](const httplib::Request& req, httplib::Response& res) {
     guard.OnHead(req);
+    // The library would read a body sent with GET whole, without a cap; no route takes one.
+    if (!TakesBody(req.method) && ConnectionGuard::ExpectsBody(req)) {
+      res.status = 400;
+      res.set_header("Connection", "close");
+      return httplib::Server::HandlerResponse::Handled;
+    }
     return faults.BeforeRouting(req, res);
   });
   server.set_post_routing_handler([&guard, &faults](const httplib::Request& req, httplib::Response& res) {

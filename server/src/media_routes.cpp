@@ -12,16 +12,17 @@
 #include "file_response.h"
 #include "generated_files.h"
 #include "json_out.h"
+#include "../vod/media_library.h"
 #include "play_auth.h"
 #include "profile_store.h"
 #include "route_module.h"
 #include "school.h"
 #include "server_context.h"
 #include "sessions.h"
+#include "url_signer.h"
 
 namespace {
 
-constexpr int64_t kPlayAuthLifetime = 7200;
 constexpr size_t kFallbackVideoBytes = 2 * 1024 * 1024;
 constexpr uint64_t kBenchFileBytes = 200ull * 1024 * 1024;
 constexpr uint64_t kMaxGeneratedBytes = 1024ull * 1024 * 1024;
@@ -59,19 +60,26 @@ void PlayAuth(ServerContext& ctx, const httplib::Request& req, httplib::Response
       .Key("code").Int(kCodeOk)
       .Key("msg").BeginObject().Field("msg", "success").EndObject()
       .Field("vid", vid)
-      .Field("playauth", IssuePlayAuth(vid, NowUnix() + kPlayAuthLifetime, ctx.playAuthSecret))
+      .Field("playauth", IssuePlayAuth(vid, NowUnix() + ctx.playAuthTtlSeconds, ctx.playAuthSecret))
       .EndObject();
   res.set_content(j.Text(), "application/json; charset=utf-8");
+}
+
+bool IsEncryptedLesson(const ServerContext& ctx, const std::string& vid) {
+  const auto media = FindLessonMedia(ctx.assetsDir, vid);
+  return media && media->encrypted;
 }
 
 void PlayUri(ServerContext& ctx, const httplib::Request& req, httplib::Response& res) {
   const std::string vid = req.get_param_value("vid");
   if (!ctx.school.KnownVideo(vid)) return VodError(res, kCodeNotFound, "视频不存在");
+  // An encrypted lesson is only streamed with its keys, never handed out as one plain file.
+  if (IsEncryptedLesson(ctx, vid)) return VodError(res, kCodeForbidden, "该视频已加密，仅支持在线播放");
   JsonOut j;
   j.BeginObject()
       .Key("code").Int(kCodeOk)
       .Key("msg").BeginObject().Field("msg", "success").EndObject()
-      .Field("FileURL", PublicUrl(ctx, VideoPath(ctx, vid)))
+      .Field("FileURL", SignedUrl(ctx, VideoPath(ctx, vid)))
       .Key("Size").Int(static_cast<int64_t>(VideoSize(ctx, vid)))
       .EndObject();
   res.set_content(j.Text(), "application/json; charset=utf-8");
@@ -109,9 +117,10 @@ int64_t ParseFixtureTime(const std::string& text, int64_t fallback) {
 // The stand-in for a lesson whose media has not been made; real media is served by
 // the video service under /vod/media/.
 void ServeVideo(ServerContext& ctx, const httplib::Request& req, httplib::Response& res) {
+  if (!RequireSignedPath(ctx, req, res)) return;
   const std::string vid = req.matches[1];
   std::error_code ec;
-  if (!ctx.school.KnownVideo(vid) || std::filesystem::exists(VideoFile(ctx, vid), ec)) {
+  if (!ctx.school.KnownVideo(vid) || std::filesystem::exists(VideoFile(ctx, vid), ec) || IsEncryptedLesson(ctx, vid)) {
     res.status = 404;
     return;
   }
@@ -119,6 +128,7 @@ void ServeVideo(ServerContext& ctx, const httplib::Request& req, httplib::Respon
 }
 
 void ServeHandout(ServerContext& ctx, const httplib::Request& req, httplib::Response& res, bool chunked) {
+  if (!RequireSignedPath(ctx, req, res)) return;
   const SchoolHandout* h = ctx.school.FindHandout(req.matches[1]);
   if (h == nullptr || h->chunked != chunked) {
     res.status = 404;
@@ -162,11 +172,11 @@ void ServePicture(ServerContext& ctx, const httplib::Request& req, httplib::Resp
 void RegisterMediaRoutes(httplib::Server& server, ServerContext& ctx) {
   server.Get("/api/Apibook/playAuth", [&ctx](const httplib::Request& req, httplib::Response& res) { PlayAuth(ctx, req, res); });
   server.Get("/api/Apibook/playUri", [&ctx](const httplib::Request& req, httplib::Response& res) { PlayUri(ctx, req, res); });
-  server.Get(R"(/files/video/([0-9a-zA-Z_-]+)\.mp4)",
+  server.Get(R"(/files/video/(?:[^/]+/)?([0-9a-zA-Z_-]+)\.mp4)",
              [&ctx](const httplib::Request& req, httplib::Response& res) { ServeVideo(ctx, req, res); });
-  server.Get(R"(/files/handouts/([0-9a-zA-Z_-]+)\.pdf)",
+  server.Get(R"(/files/handouts/(?:[^/]+/)?([0-9a-zA-Z_-]+)\.pdf)",
              [&ctx](const httplib::Request& req, httplib::Response& res) { ServeHandout(ctx, req, res, false); });
-  server.Get(R"(/files/stream/([0-9a-zA-Z_-]+)\.pdf)",
+  server.Get(R"(/files/stream/(?:[^/]+/)?([0-9a-zA-Z_-]+)\.pdf)",
              [&ctx](const httplib::Request& req, httplib::Response& res) { ServeHandout(ctx, req, res, true); });
   server.Get(R"(/files/big/(bench|[0-9]+)\.bin)", &ServeGenerated);
   server.Get(R"(/files/img/([a-z]+)\.png)",

@@ -103,10 +103,14 @@ void ChangeAvatar(ServerContext& ctx, const httplib::Request& req, httplib::Resp
   const std::string ext = PictureExtension(file.content);
   if (ext.empty()) return SetEnvelope(res, kCodeBadRequest, "图片格式不支持");
 
-  unsigned char rnd[6];
-  RAND_bytes(rnd, sizeof rnd);
+  // 128 random bits: the name is the picture's only protection, so it cannot be guessed.
+  unsigned char rnd[16];
+  if (RAND_bytes(rnd, sizeof rnd) != 1) return SetEnvelope(res, 503, "保存失败");
   std::string name = a->id + "-";
-  for (unsigned char c : rnd) name += "0123456789abcdef"[c & 15];
+  for (unsigned char c : rnd) {
+    name += "0123456789abcdef"[c >> 4];
+    name += "0123456789abcdef"[c & 15];
+  }
   name += "." + ext;
   const std::filesystem::path dir = std::filesystem::path(ctx.dataDir) / "avatars";
   std::error_code ec;
@@ -136,7 +140,7 @@ void RegisterProfileRoutes(httplib::Server& server, ServerContext& ctx) {
   PostForm(server, "/api/user/myInfo", kFormBodyCap, WithContext(ctx, &MyInfo));
   PostForm(server, "/api/user/updateInfo", kFormBodyCap, WithContext(ctx, &UpdateInfo));
   PostForm(server, "/api/user/changeAvatar", kUploadBodyCap, WithContext(ctx, &ChangeAvatar));
-  server.Get(R"(/files/avatar/([0-9]+-[0-9a-f]+\.(png|jpg|gif|bmp)))", WithContext(ctx, &ServeAvatar));
+  server.Get(R"(/files/avatar/([0-9]+-[0-9a-f]{32}\.(png|jpg|gif|bmp)))", WithContext(ctx, &ServeAvatar));
 }
 
 const bool registered = RegisterRouteModule("profile", &RegisterProfileRoutes);

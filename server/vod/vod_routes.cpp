@@ -1,14 +1,9 @@
 // The VOD service of the demo school: play info for a video id and a play auth
 // issued by the school's API, and the lesson media (HLS playlists, segments, keys
-// and MP4 files) with HTTP Range. Test-only: /admin/vod/playauth issues a play auth.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// and MP4 files) at signed addresses, with HTTP Range and validators. Test-only: /admin/vod/playauth issues a play auth.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "envelope.h"
 #include "file_response.h"
@@ -16,6 +11,7 @@
 #include "play_auth.h"
 #include "route_module.h"
 #include "server_context.h"
+#include "url_signer.h"
 
 namespace {
 
@@ -67,7 +63,7 @@ void RegisterVodRoutes(httplib::Server& server, ServerContext& ctx) {
       JsonError(res, 404, "InvalidVideo.NotFound", "no video " + vid);
       return;
     }
-    const std::string url = ctx.baseUrl + "/vod/media/" + vid + "/index.m3u8";
+    const std::string url = SignedUrl(ctx, "/vod/media/" + vid + "/index.m3u8");
     char duration[32];
     std::snprintf(duration, sizeof duration, "%.3f", media->durationSeconds);
     const std::string size = std::to_string(media->hlsBytes);
@@ -79,10 +75,17 @@ void RegisterVodRoutes(httplib::Server& server, ServerContext& ctx) {
   });
 
   // GET /vod/media/<vid>/<file>: playlists, segments, keys and the MP4 file.
-  server.Get(R"(/vod/media/([^/]+)/([^/]+))", [&ctx](const httplib::Request& req, httplib::Response& res) {
+  // The address carries a token signed for the lesson's folder (see url_signer.h).
+  server.Get(R"(/vod/media/([^/]+)/(?:[^/]+/)?([^/]+))", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    if (!RequireSignedPath(ctx, req, res)) return;
     const std::string vid = req.matches[1];
     const std::string name = req.matches[2];
-    if (!IsSafeVideoId(vid) || !IsSafeMediaFileName(name) ||
+    // The encrypted lesson is served only as its encrypted segments.
+    const bool plainCopy = name == vid + ".mp4" && [&] {
+      const auto media = FindLessonMedia(ctx.assetsDir, vid);
+      return media && media->encrypted;
+    }();
+    if (plainCopy || !IsSafeVideoId(vid) || !IsSafeMediaFileName(name) ||
         !ServeDiskFile(req, res, ctx.assetsDir + "/media/" + vid + "/" + name, ContentTypeOf(name))) {
       res.status = 404;
       res.set_content("Not Found", "text/plain");

@@ -111,7 +111,7 @@ class FileDownloadTest : public ::testing::Test {
     std::ofstream(mediaDir_ + "/" + name, std::ios::binary) << bytes;
     return Url(name);
   }
-  static std::string Url(const std::string& name) { return server_->BaseUrl() + "/vod/media/" + mediaId_ + "/" + name; }
+  static std::string Url(const std::string& name) { return server_->SignedUrl("/vod/media/" + mediaId_ + "/" + name); }
 
   DownloadRecord Handout(const std::string& id, const std::string& url, const std::string& path) {
     DownloadRecord r;
@@ -210,7 +210,7 @@ TEST_F(FileDownloadTest, PauseAndRemovalStopTheTransfer) {
 }
 
 TEST_F(FileDownloadTest, WithoutContentLengthNoProgressButTheFileCompletes) {
-  const std::string url = server_->BaseUrl() + "/files/stream/1010103.pdf";  // a chunked handout
+  const std::string url = server_->SignedUrl("/files/stream/1010103.pdf");  // a chunked handout
   const std::string path = local_.File("stream.pdf");
   DownloadRecord rec = Handout("1010103", url, path);
   DownloadRegistry::Get().AddRecord(rec, DT_DOCUMENT);
