@@ -66,7 +66,8 @@ bool FaultInjector::Arm(const std::string& prefix, const std::string& kind, int 
   const auto k = KindOf(kind);
   if (!k || count <= 0 || prefix.empty() || prefix[0] != '/') return false;
   std::lock_guard lock(mutex_);
-  armed_.push_back({prefix, Fault{*k, value}, count});
+  // A prefix copied from a signed address names the same file as the unsigned one.
+  armed_.push_back({UnsignedPath(prefix), Fault{*k, value}, count});
   return true;
 }
 

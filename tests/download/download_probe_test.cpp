@@ -301,7 +301,7 @@ TEST_F(DownloadProbeTest, AFileThatChangedBetweenTwoAttemptsIsNeverSpliced) {
   const std::string second = "%PDF-1.4\n" + std::string(300000, 'b');
   std::ofstream(file, std::ios::binary) << first;
   HandoutInfo h = handouts_[0];
-  h.file_url = vodtest::Server().BaseUrl() + "/vod/media/probe" + std::to_string(getpid()) + "/changing.pdf";
+  h.file_url = vodtest::Server().SignedUrl("/vod/media/probe" + std::to_string(getpid()) + "/changing.pdf");
   h.file_size = "0";
   const std::string path = local_.path() + "/changing.pdf";
   ArmFault(h.file_url, "drop", 1, 100000);
