@@ -21,17 +21,34 @@ function(qalm_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
-# qalm_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# qalm_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...] [DIR <folder>] [AS <prefix>])
 # Headers are included as "<folder>/<file>.h". Each library publishes only its own
-# folder, so a library sees the headers of what it links and nothing else.
+# folder, so a library sees the headers of what it links and nothing else. A folder
+# split into parts (browser/renderer/common) publishes each part under the parent's
+# name (DIR names the part, AS the prefix), so includes do not change with the split.
+# DEPS are for libraries the published headers include; everything else is PRIVATE.
 function(qalm_library target)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
-  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  cmake_parse_arguments(A "" "DIR;AS" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  cmake_path(ABSOLUTE_PATH A_DIR BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+  if(NOT A_AS)
+    get_filename_component(A_AS ${A_DIR} NAME)
+  endif()
   set(inc ${QALM_INCLUDE_ROOT}/${target})
   file(MAKE_DIRECTORY ${inc})
-  if(NOT EXISTS ${inc}/${folder})
-    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${inc}/${folder} SYMBOLIC)
+  set(link ${inc}/${A_AS})
+  if(IS_SYMLINK ${link})
+    file(READ_SYMLINK ${link} old_target)
+    if(NOT old_target STREQUAL A_DIR)
+      file(REMOVE ${link})  # the folder moved since the last configure
+    endif()
   endif()
+  if(NOT EXISTS ${link})
+    file(CREATE_LINK ${A_DIR} ${link} SYMBOLIC)
+  endif()
+  list(TRANSFORM A_SOURCES PREPEND ${A_DIR}/ REGEX "^[^/]")
   add_library(${target} STATIC ${A_SOURCES})
   target_include_directories(${target} PUBLIC ${inc})
   target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
