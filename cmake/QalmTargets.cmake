@@ -56,17 +56,23 @@ function(qalm_library target)
 endfunction()
 
 # qalm_test(<name> SOURCES ... [DEPS ...] [GUI] [LABELS ...] [TIMEOUT s] [NO_SANITIZE])
-# The label is the folder's name; GUI tests also carry "gui" and get a display
-# of their own when none is set. Non-GUI tests are collected for the sanitizer build.
+# The label is the folder's name; GUI tests also carry "gui", start from the one GUI
+# environment (tests/support/gui_main.cpp) and get a display of their own when none is
+# set. Test helpers are included as "support/<file>.h" (or from the test's own folder),
+# never under a program folder's prefix.
 function(qalm_test name)
   cmake_parse_arguments(A "GUI;NO_SANITIZE" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-  if(QALM_SANITIZE AND (A_GUI OR A_NO_SANITIZE))
+  if(QALM_SANITIZE AND A_NO_SANITIZE)
     return()
   endif()
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  if(A_GUI)
+    set(main qalm_gui_test_main)
+  else()
+    set(main GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${A_DEPS} qalm_test_util GTest::gtest GTest::gmock ${main} Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     QALM_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QALM_BINARY_DIR="${CMAKE_BINARY_DIR}")
   qalm_warnings(${name})
@@ -74,6 +80,7 @@ function(qalm_test name)
   if(A_GUI)
     list(APPEND labels gui)
     add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:${name}>)
+    set_property(GLOBAL APPEND PROPERTY QALM_GUI_TESTS ${name})
   else()
     add_test(NAME ${name} COMMAND ${name})
     set_property(GLOBAL APPEND PROPERTY QALM_NONGUI_TESTS ${name})
@@ -83,12 +90,27 @@ function(qalm_test name)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  qalm_sanitizer_environment(${name})
 endfunction()
 
-function(qalm_finish_test_targets)
-  get_property(tests GLOBAL PROPERTY QALM_NONGUI_TESTS)
-  add_custom_target(nongui_tests)
-  if(tests)
-    add_dependencies(nongui_tests ${tests})
+# In sanitizer builds a test carries the sanitizers' options and the suppressions of
+# one-time library allocations itself, so a bare ctest run reports what scripts/test does.
+function(qalm_sanitizer_environment)
+  if(NOT QALM_SANITIZE)
+    return()
   endif()
+  set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
+
+# nongui_tests and gui_tests build what each pass of scripts/test runs.
+function(qalm_finish_test_targets)
+  foreach(kind nongui gui)
+    string(TOUPPER ${kind} upper)
+    get_property(tests GLOBAL PROPERTY QALM_${upper}_TESTS)
+    add_custom_target(${kind}_tests)
+    if(tests)
+      add_dependencies(${kind}_tests ${tests})
+    endif()
+  endforeach()
 endfunction()

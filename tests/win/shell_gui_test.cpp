@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <climits>
+#include <memory>
 
 #include "gui_fixture.h"
 #include "shell/pickers.h"
 #include "shell/window_front.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -144,20 +146,19 @@ bool Cancel(GtkFileChooserDialog* dialog) {
 class PickerTest : public GuiTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qalm-picker-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    tmp_ = std::make_unique<TempDir>();
+    dir_ = tmp_->path();
+    ASSERT_FALSE(dir_.empty());
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     cwd_ = cwd;
   }
   void TearDown() override {
     ASSERT_EQ(chdir(cwd_.c_str()), 0);
-    g_remove((dir_ + "/face.png").c_str());
-    g_rmdir((dir_ + "/down").c_str());
-    g_rmdir(dir_.c_str());
+    tmp_.reset();
     GuiTest::TearDown();
   }
+  std::unique_ptr<TempDir> tmp_;
   std::string dir_;
   std::string cwd_;
 };

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "download/alivc_download_item_widget.h"
-#include "vod_test_env.h"
+#include "support/vod_test_env.h"
 #include "win/message.h"
 
 namespace {
