@@ -1,6 +1,7 @@
 // Modal file and folder pickers over GtkFileChooserDialog.
 #include <gtk/gtk.h>
 
+#include "win/ui_thread.h"
 #include "win/window.h"
 
 namespace win {
@@ -36,6 +37,7 @@ std::string Run(GtkWidget* dialog) {
 }  // namespace
 
 std::string ShowOpenPictureDialog(HWND owner, const std::string& initialFolder) {
+  QALM_CHECK_UI_THREAD();
   if (!gdk_display_get_default()) return {};
   GtkWidget* dialog = gtk_file_chooser_dialog_new(nullptr, OwnerWindow(owner), GTK_FILE_CHOOSER_ACTION_OPEN,
                                                   "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT,
@@ -57,6 +59,7 @@ std::string ShowOpenPictureDialog(HWND owner, const std::string& initialFolder) 
 }
 
 std::string ShowFolderDialog(HWND owner, const std::string& title) {
+  QALM_CHECK_UI_THREAD();
   if (!gdk_display_get_default()) return {};
   GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), OwnerWindow(owner),
                                                   GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
