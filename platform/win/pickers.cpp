@@ -1,6 +1,8 @@
 // Modal file and folder pickers over GtkFileChooserDialog.
 #include <gtk/gtk.h>
 
+#include <string>
+
 #include "win/ui_thread.h"
 #include "win/window.h"
 
@@ -14,10 +16,25 @@ GtkWindow* OwnerWindow(HWND owner) {
   return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
 }
 
+// "*.jpg" as "*.[jJ][pP][gG]": GTK 3's patterns match case-sensitively, and pictures
+// from cameras and other systems are often named "PHOTO.JPG".
+std::string AnyCase(const std::string& pattern) {
+  std::string out;
+  for (char c : pattern) {
+    const char lower = g_ascii_tolower(c), upper = g_ascii_toupper(c);
+    if (lower == upper) {
+      out.push_back(c);
+    } else {
+      out += {'[', lower, upper, ']'};
+    }
+  }
+  return out;
+}
+
 void AddFilter(GtkFileChooser* chooser, const char* name, const char* pattern) {
   GtkFileFilter* filter = gtk_file_filter_new();
   gtk_file_filter_set_name(filter, name);
-  gtk_file_filter_add_pattern(filter, pattern);
+  gtk_file_filter_add_pattern(filter, AnyCase(pattern).c_str());
   gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
 }
 

@@ -134,6 +134,10 @@ TEST(CourseDBTest, UnusableFilesAreLeftAloneAndNothingBreaks) {
   EXPECT_FALSE(unopened.InsertClass("c1", "n", 2));
   EXPECT_TRUE(unopened.GetAllClass(2).empty());
   EXPECT_TRUE(unopened.GetLesson("c1").empty());
+  // Nothing is stored, so nothing exists (callers would otherwise skip a download).
+  EXPECT_FALSE(unopened.ExistClass("c1", 2));
+  EXPECT_FALSE(unopened.ExistLesson("v1"));
+  EXPECT_FALSE(unopened.ExistDocment("d1"));
   EXPECT_NE(log.Text().find("Open db " + missing + " false"), std::string::npos);
 
   // A file that is not SQLite keeps its bytes.
@@ -144,6 +148,9 @@ TEST(CourseDBTest, UnusableFilesAreLeftAloneAndNothingBreaks) {
     CourseDB db(junk);
     EXPECT_FALSE(db.InsertLesson("c1", "v1", "n", "u", "1", "/p", "0"));
     EXPECT_TRUE(db.GetLesson("c1").empty());
+    EXPECT_FALSE(db.ExistClass("c1", 2));
+    EXPECT_FALSE(db.ExistLesson("v1"));
+    EXPECT_FALSE(db.ExistDocment("d1"));
   }
   EXPECT_EQ(ReadFileBytes(junk), before);
 

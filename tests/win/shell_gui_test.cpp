@@ -64,6 +64,8 @@ TEST_F(GuiTest, SecondStartBringsTheMinimisedMainWindowBack) {
   EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == main; }));
 }
 
+constexpr const char* kSampleNames[] = {"a.jpg", "PHOTO.JPG", "b.Png", "B.PNG", "x.ICO", "c.jpeg", "notes.txt", "jpg"};
+
 // Finds the open file chooser, lets `act` work on it until it returns true.
 class DialogDriver {
  public:
@@ -75,6 +77,8 @@ class DialogDriver {
   }
   std::string title;
   std::vector<std::string> filters;
+  // Per filter, which of kSampleNames it lets through.
+  std::vector<std::vector<std::string>> accepted;
   std::string currentFilter;
   std::string folder;
   bool modal = false;
@@ -95,7 +99,20 @@ class DialogDriver {
       const char* t = gtk_window_get_title(GTK_WINDOW(dialog));
       d->title = t ? t : "(none)";
       GSList* fs = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(dialog));
-      for (GSList* f = fs; f; f = f->next) d->filters.push_back(gtk_file_filter_get_name(GTK_FILE_FILTER(f->data)));
+      for (GSList* f = fs; f; f = f->next) {
+        GtkFileFilter* filter = GTK_FILE_FILTER(f->data);
+        d->filters.push_back(gtk_file_filter_get_name(filter));
+        std::vector<std::string> names;
+        for (const char* name : kSampleNames) {
+          GtkFileFilterInfo info{};
+          info.contains = static_cast<GtkFileFilterFlags>(GTK_FILE_FILTER_DISPLAY_NAME | GTK_FILE_FILTER_FILENAME);
+          const std::string path = "/pictures/" + std::string(name);
+          info.filename = path.c_str();
+          info.display_name = name;
+          if (gtk_file_filter_filter(filter, &info)) names.push_back(name);
+        }
+        d->accepted.push_back(names);
+      }
       g_slist_free(fs);
       if (GtkFileFilter* cur = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(dialog)))
         d->currentFilter = gtk_file_filter_get_name(cur);
@@ -174,6 +191,9 @@ TEST_F(PickerTest, ChoosePictureOffersThePictureFiltersFromTheStartFolder) {
   EXPECT_EQ(ChoosePicture(owner, dir_), file);
   EXPECT_EQ(driver.filters, (std::vector<std::string>{"Jpg Files(*jpg)", "Png Files(*.png)", "Ico Files(*ico)"}));
   EXPECT_EQ(driver.currentFilter, "Jpg Files(*jpg)");
+  // Extensions in any case: cameras name their pictures "PHOTO.JPG".
+  EXPECT_EQ(driver.accepted, (std::vector<std::vector<std::string>>{
+                                 {"a.jpg", "PHOTO.JPG"}, {"b.Png", "B.PNG"}, {"x.ICO"}}));
   EXPECT_EQ(driver.folder, dir_);
   EXPECT_TRUE(driver.modal);
   EXPECT_EQ(driver.transientFor, GTK_WINDOW(GetNativeWindow(owner)));
