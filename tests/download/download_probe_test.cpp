@@ -32,7 +32,7 @@
 #include "shell/sysinfo.h"
 #include "storage/course_db.h"
 #include "storage/user_db.h"
-#include "vod/vod_test_env.h"
+#include "support/vod_test_env.h"
 #include "win/message.h"
 
 namespace {
@@ -221,7 +221,7 @@ class DownloadProbeTest : public ::testing::Test {
   }
 
   static std::vector<HandoutInfo> handouts_;
-  vodtest::TempDir local_;
+  TempDir local_;
   Receiver receiver_;
 };
 
@@ -344,7 +344,7 @@ TEST_F(DownloadProbeTest, ASegmentAnsweredWithTextIsNeverKept) {
   } probes[] = {{1, true}, {100, false}};
   for (const auto& p : probes) {
     SCOPED_TRACE(p.count);
-    vodtest::TempDir dir;
+    TempDir dir;
     vodtest::DownloadRecorder rec;
     auto d = vod::MediaDownloader::CreateMediaDownloader();
     d->SetListener(&rec);
@@ -408,7 +408,7 @@ class FreshHomeTest : public DownloadProbeTest {
     umask(oldMask_);
     DownloadProbeTest::TearDown();
   }
-  vodtest::TempDir home_;
+  TempDir home_;
   mode_t oldMask_ = 0;
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "vod/segment_fetcher.h"
-#include "vod_test_env.h"
+#include "support/vod_test_env.h"
 
 extern char** environ;
 
