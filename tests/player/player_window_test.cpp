@@ -13,7 +13,7 @@
 #include <regex>
 #include <sstream>
 
-#include "../vod/vod_test_env.h"
+#include "support/vod_test_env.h"
 #include "api/account_replies.h"
 #include "api/course_replies.h"
 #include "dui/button.h"

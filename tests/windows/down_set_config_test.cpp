@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../shell/temp_dir.h"
+#include "support/temp_dir.h"
 #include "download/download_record.h"
 #include "shell/folders.h"
 #include "windows/down_set_config.h"

@@ -12,7 +12,7 @@
 #include <set>
 #include <sstream>
 
-#include "../shell/temp_dir.h"
+#include "support/temp_dir.h"
 #include "api/account_replies.h"
 #include "api/course_replies.h"
 #include "api/course_tree.h"

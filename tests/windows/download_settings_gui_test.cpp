@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "../shell/temp_dir.h"
+#include "support/temp_dir.h"
 #include "download/download_record.h"
 #include "dui/combo.h"
 #include "dui/label.h"
