@@ -572,7 +572,7 @@ TEST_F(HandoutJobTest, DeletedDuringTransferReturnsTheButtonToDownload) {
 TEST_F(HandoutJobTest, AFailedTransferShowsTheErrorAndDropsThePartialFile) {
   auto dlg = OpenDlg<DownloadDocDlg>();
   ASSERT_FALSE(Server().Admin("/admin/fault?prefix=/files/handouts/1010102&kind=drop&count=1&value=4000").empty());
-  DownloadRecord r = Handout("1010102", Server().BaseUrl() + "/files/handouts/1010102.pdf", 180, dlg->GetHWND());
+  DownloadRecord r = Handout("1010102", Server().SignedUrl("/files/handouts/1010102.pdf"), 180, dlg->GetHWND());
   Start(*dlg, r);
   ASSERT_TRUE(WaitFor([&] { return main_.LastStatus("1010102") == "下载"; }, 20000ms));
   ItemView v = ViewOf(*dlg, r.classId, r.itemId);
