@@ -132,6 +132,7 @@ HWND CreateNativeWindow(MessageHandler* handler, const CreateParams& params) {
     gtk_widget_set_app_paintable(w->toplevel, TRUE);
     gtk_window_set_title(gw, params.title.c_str());
     if (!params.className.empty()) gtk_widget_set_name(w->toplevel, params.className.c_str());
+    detail::SetWmClassOnRealize(w->toplevel, params.className);
     // As on Win32, owned windows have no taskbar entry unless they ask for one.
     const bool owned = parent != nullptr && !(params.exStyle & WS_EX_APPWINDOW);
     if ((params.style & WS_POPUP) || (params.exStyle & WS_EX_TOOLWINDOW) || owned) {
