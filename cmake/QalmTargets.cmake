@@ -21,6 +21,15 @@ function(qalm_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# GCC 12 at -O3 reports -Wrestrict inside libstdc++'s operator+(const char*, string&&)
+# ("x" + std::to_string(n)): a compiler false positive, GCC bug 105329, fixed in GCC 13.
+# Silenced only for the named files of the calling folder, and only with that compiler.
+function(qalm_gcc12_restrict_false_positive)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -Wno-restrict)
+  endif()
+endfunction()
+
 # qalm_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...] [DIR <folder>] [AS <prefix>])
 # Headers are included as "<folder>/<file>.h". Each library publishes only its own
 # folder, so a library sees the headers of what it links and nothing else. A folder
@@ -90,17 +99,29 @@ function(qalm_test name)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  qalm_sanitizer_environment(${name})
+  if(A_GUI)
+    # GLib and fontconfig are built without frame pointers: only full unwinding gives
+    # their one-time allocations the stacks the suppressions match.
+    qalm_sanitizer_environment(${name} ASAN_OPTIONS fast_unwind_on_malloc=0)
+  else()
+    qalm_sanitizer_environment(${name})
+  endif()
 endfunction()
 
 # In sanitizer builds a test carries the sanitizers' options and the suppressions of
 # one-time library allocations itself, so a bare ctest run reports what scripts/test does.
-function(qalm_sanitizer_environment)
+# qalm_sanitizer_environment(<test> [ASAN_OPTIONS <extra options>])
+function(qalm_sanitizer_environment test)
+  cmake_parse_arguments(A "" "ASAN_OPTIONS" "" ${ARGN})
   if(NOT QALM_SANITIZE)
     return()
   endif()
-  set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  set(asan detect_leaks=1:abort_on_error=0)
+  if(A_ASAN_OPTIONS)
+    string(APPEND asan ":${A_ASAN_OPTIONS}")
+  endif()
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT
+    "ASAN_OPTIONS=${asan};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
 
 # nongui_tests and gui_tests build what each pass of scripts/test runs.

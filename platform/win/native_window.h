@@ -111,4 +111,9 @@ NativeWindow* CaptureWindow();
 // Starts listening for other processes when the window is a top-level one with a class name.
 void UpdateRemoteListener(NativeWindow* w);
 
+// The program's X11 class of every top-level window, so a desktop groups them under
+// its entry: WM_CLASS instance = the window class name (else "qalm"), class "qalm".
+inline constexpr char kProgramWmClass[] = "qalm";
+void SetWmClassOnRealize(GtkWidget* toplevel, const std::string& className);
+
 }  // namespace win::detail

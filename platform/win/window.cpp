@@ -79,10 +79,6 @@ guint32 ServerTime(NativeWindow* w) {
 
 using detail::NativeWindow;
 
-namespace {
-constexpr const char* kProgramWmClass = "qalm";
-}  // namespace
-
 bool InitGui(int* argc, char*** argv) {
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(argc, argv)) {
@@ -135,14 +131,8 @@ HWND CreateNativeWindow(MessageHandler* handler, const CreateParams& params) {
     gtk_window_set_decorated(gw, FALSE);
     gtk_widget_set_app_paintable(w->toplevel, TRUE);
     gtk_window_set_title(gw, params.title.c_str());
-    if (!params.className.empty()) {
-      gtk_widget_set_name(w->toplevel, params.className.c_str());
-      // WM_CLASS: the instance tells the windows apart from outside the process, the
-      // class groups them under the program's desktop entry (its StartupWMClass).
-      G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-      gtk_window_set_wmclass(gw, params.className.c_str(), kProgramWmClass);
-      G_GNUC_END_IGNORE_DEPRECATIONS
-    }
+    if (!params.className.empty()) gtk_widget_set_name(w->toplevel, params.className.c_str());
+    detail::SetWmClassOnRealize(w->toplevel, params.className);
     // As on Win32, owned windows have no taskbar entry unless they ask for one.
     const bool owned = parent != nullptr && !(params.exStyle & WS_EX_APPWINDOW);
     if ((params.style & WS_POPUP) || (params.exStyle & WS_EX_TOOLWINDOW) || owned) {

@@ -24,11 +24,8 @@ void FromEnv(const char* name, std::string& target) {
   if (const char* v = std::getenv(name); v && *v) target = v;
 }
 
-}  // namespace
-
-Settings LoadSettings(const std::string& confPath) {
-  Settings s{QALM_DEFAULT_API_HOST, QALM_DEFAULT_WEB_HOST, QALM_DEFAULT_AES_KEY, QALM_DEFAULT_CA_FILE};
-  std::ifstream in(confPath);
+void FromFile(const std::string& path, Settings& s) {
+  std::ifstream in(path);
   for (std::string line; std::getline(in, line);) {
     line = Trim(line);
     if (line.empty() || line[0] == '#') continue;
@@ -41,6 +38,13 @@ Settings LoadSettings(const std::string& confPath) {
     else if (key == "AesKey") s.aesKey = value;
     else if (key == "CaFile") s.caFile = value;
   }
+}
+
+}  // namespace
+
+Settings LoadSettings(const std::vector<std::string>& confPaths) {
+  Settings s{QALM_DEFAULT_API_HOST, QALM_DEFAULT_WEB_HOST, QALM_DEFAULT_AES_KEY, QALM_DEFAULT_CA_FILE};
+  for (const std::string& path : confPaths) FromFile(path, s);
   FromEnv("QALM_API_HOST", s.apiHost);
   FromEnv("QALM_WEB_HOST", s.webHost);
   FromEnv("QALM_AES_KEY", s.aesKey);
@@ -50,7 +54,15 @@ Settings LoadSettings(const std::string& confPath) {
   return s;
 }
 
+Settings LoadSettings(const std::string& confPath) { return LoadSettings(std::vector<std::string>{confPath}); }
+
+std::vector<std::string> SettingsFiles() {
+  std::vector<std::string> files{GetExeFolder() + "qalm.conf"};
+  if (const std::string config = GetConfigHomeDir(); !config.empty()) files.push_back(config + "/qalm/qalm.conf");
+  return files;
+}
+
 const Settings& GetSettings() {
-  static const Settings settings = LoadSettings(GetExeFolder() + "qalm.conf");
+  static const Settings settings = LoadSettings(SettingsFiles());
   return settings;
 }

@@ -116,6 +116,24 @@ TEST_F(EnvTest, SettingsComeFromDefaultsThenFileThenEnvironment) {
   EXPECT_EQ(s.aesKey.size(), 16u);
 }
 
+TEST_F(EnvTest, TheUsersSettingsFileOverridesTheOneBesideTheExecutable) {
+  // dir_/config is $XDG_CONFIG_HOME here: the user's file is found under it.
+  const std::vector<std::string> files = SettingsFiles();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0], GetExeFolder() + "qalm.conf");
+  EXPECT_EQ(files[1], (dir_ / "config") + "/qalm/qalm.conf");
+
+  const std::string installed = dir_ / "installed.conf", user = dir_ / "user.conf";
+  Write(installed, "ApiHost = https://installed.example.test\nWebHost = https://installed.example.test\n");
+  Write(user, "WebHost = https://user.example.test\nCaFile = /home/ca.pem\n");
+  setenv("QALM_CA_FILE", "/env/ca.pem", 1);
+  const Settings s = LoadSettings({installed, user, dir_ / "missing.conf"});
+  unsetenv("QALM_CA_FILE");
+  EXPECT_EQ(s.apiHost, "https://installed.example.test");
+  EXPECT_EQ(s.webHost, "https://user.example.test");
+  EXPECT_EQ(s.caFile, "/env/ca.pem");
+}
+
 TEST_F(EnvTest, DeleteFolderFilesKeepsMatchesAndFindFirstFileSkipsFolders) {
   const std::string f = dir_ / "avatars";
   mkdir(f.c_str(), 0755);

@@ -25,7 +25,10 @@ inline std::vector<std::string> RawQuery(const std::string& path, const std::str
       db, sql.c_str(),
       [](void* out, int n, char** values, char**) {
         std::string row;
-        for (int i = 0; i < n; ++i) row += (i ? "|" : "") + std::string(values[i] ? values[i] : "<null>");
+        for (int i = 0; i < n; ++i) {
+          if (i) row += '|';
+          row += values[i] ? values[i] : "<null>";
+        }
         static_cast<std::vector<std::string>*>(out)->push_back(row);
         return 0;
       },

@@ -8,6 +8,7 @@
 
 // After gtest: Xlib defines macros (None, Above, ...) that clash with its names.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <gdk/gdkx.h>

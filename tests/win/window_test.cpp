@@ -37,6 +37,26 @@ TEST_F(GuiTest, CreationSendsLimitsThenCreateAndShowsWhereAsked) {
   EXPECT_EQ(p.x, 5);
 }
 
+// A desktop groups the windows under the program's class and tells them apart by instance.
+TEST_F(GuiTest, TopLevelWindowsCarryTheProgramsX11Class) {
+  struct Case {
+    std::string className;
+    std::string instance;
+  };
+  for (const Case& c : {Case{"mainDlgClass", "mainDlgClass"}, Case{"", "qalm"}}) {
+    Recorder& r = Rec();
+    HWND h = Create(r, 40, 40, 120, 80, WS_POPUP, c.className);
+    ASSERT_TRUE(ShowAndWait(h));
+    const Window xid = gdk_x11_window_get_xid(gtk_widget_get_window(GetNativeWindow(h)));
+    XClassHint hint{};
+    ASSERT_NE(XGetClassHint(XDisplay(), xid, &hint), 0);
+    EXPECT_STREQ(hint.res_name, c.instance.c_str());
+    EXPECT_STREQ(hint.res_class, "qalm");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+  }
+}
+
 TEST_F(GuiTest, CreateReturningMinusOneFailsAndCleansUp) {
   Recorder& r = Rec();
   r.on = [](Message& m, LRESULT& res) {
