@@ -228,7 +228,15 @@ TEST_P(Journeys, D_ExpiredLoginAndSecondStart) {
   // The school ends the login; the next class asks for its lessons and meets it. The
   // tree opens with the first exam's package unfolded: the exam (60), the package
   // (44), then its classes (44 each); the second class is selected by mouse.
+  // The first armed fault that matches takes a request: in the faults pass the slow
+  // API is armed again behind the expiry.
+  if (GetParam() == Pass::Faults) {
+    ASSERT_FALSE(School().Admin("/admin/clear").empty());
+  }
   ASSERT_FALSE(School().Admin("/admin/fault?prefix=/api/user/myClass&kind=expired&count=1").empty());
+  if (GetParam() == Pass::Faults) {
+    ASSERT_FALSE(School().Admin("/admin/fault?prefix=/api/&kind=delay&count=100000&value=2000").empty());
+  }
   Click(tree, 120, 60 + 44 + 44 + 22);
   EXPECT_TRUE(WaitForUntitled("MessageBoxDlgClass", 10s)) << "no \"登陆失效，重新登陆\" tip";
   Step("expired-tip");
@@ -248,6 +256,22 @@ TEST_P(Journeys, D_ExpiredLoginAndSecondStart) {
   EXPECT_TRUE(WaitForWindow("mainDlgClass", 30s)) << "no main window after the second login";
   EXPECT_TRUE(WaitForUntitled("leftTreeDlgClass", 20s));
   Step("logged-in-again");
+
+  // The title bar's close button hides the main window into the notification area
+  // (an 800-wide window: the 32-pixel button ends 10 pixels from the right edge, 22
+  // below the top); a second qalm brings it back and ends.
+  const WindowRef main = WaitForWindow("mainDlgClass", 10s);
+  ASSERT_TRUE(main);
+  Click(main, 800 - 1 - 10 - 16, 1 + 22 + 16);
+  ASSERT_TRUE(WaitForNoWindow(ClientWindow("mainDlgClass"), 10s)) << "the close button did not hide the main window";
+  Step("hidden-in-tray");
+  std::map<std::string, std::string> env = Home().Environment();
+  for (auto& [name, value] : SchoolSettings()) env[name] = value;
+  Client second(BuildExecutable(), env);
+  ASSERT_TRUE(second.Start());
+  EXPECT_EQ(second.WaitExit(60s), 0) << "the second qalm did not hand over and end";
+  EXPECT_TRUE(WaitForWindow("mainDlgClass", 20s)) << "the second qalm did not bring the main window back";
+  Step("brought-back");
   ExpectCleanEnd();
 }
 
