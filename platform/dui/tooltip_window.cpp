@@ -31,7 +31,7 @@ void ToolTipWindow::Show(win::HWND ownerWindow, const std::string& text, POINT s
   if (!m_hwnd) {
     win::CreateParams params;
     params.parent = ownerWindow;
-    params.className = "";
+    params.className = "toolTipWndClass";
     params.style = win::WS_POPUP;
     params.exStyle = win::WS_EX_TOOLWINDOW | win::WS_EX_TOPMOST;
     params.x = screenPt.x;

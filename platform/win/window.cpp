@@ -9,6 +9,7 @@
 #include "win/diag.h"
 #include "win/native_window.h"
 #include "win/remote_window.h"
+#include "win/window_type.h"
 
 namespace win {
 namespace detail {
@@ -86,6 +87,19 @@ using detail::NativeWindow;
 
 namespace {
 constexpr const char* kProgramWmClass = "qalm";
+
+GdkWindowTypeHint TypeHint(WindowType type) {
+  switch (type) {
+    case WindowType::Dialog: return GDK_WINDOW_TYPE_HINT_DIALOG;
+    case WindowType::Utility: return GDK_WINDOW_TYPE_HINT_UTILITY;
+    case WindowType::PopupMenu: return GDK_WINDOW_TYPE_HINT_POPUP_MENU;
+    case WindowType::DropdownMenu: return GDK_WINDOW_TYPE_HINT_DROPDOWN_MENU;
+    case WindowType::Tooltip: return GDK_WINDOW_TYPE_HINT_TOOLTIP;
+    case WindowType::Notification: return GDK_WINDOW_TYPE_HINT_NOTIFICATION;
+    case WindowType::Normal: break;
+  }
+  return GDK_WINDOW_TYPE_HINT_NORMAL;
+}
 }  // namespace
 
 bool InitGui(int* argc, char*** argv) {
@@ -153,7 +167,8 @@ HWND CreateNativeWindow(MessageHandler* handler, const CreateParams& params) {
       gtk_window_set_skip_taskbar_hint(gw, TRUE);
       gtk_window_set_skip_pager_hint(gw, TRUE);
     }
-    if (params.exStyle & WS_EX_TOOLWINDOW) gtk_window_set_type_hint(gw, GDK_WINDOW_TYPE_HINT_UTILITY);
+    // Before the window is realized, so the property is there when it first maps.
+    gtk_window_set_type_hint(gw, TypeHint(WindowTypeFor(params.className, params.style, params.exStyle)));
     if (parent && parent->toplevel) gtk_window_set_transient_for(gw, GTK_WINDOW(parent->toplevel));
     if (w->topmost) gtk_window_set_keep_above(gw, TRUE);
     gtk_container_add(GTK_CONTAINER(w->toplevel), w->canvas);
