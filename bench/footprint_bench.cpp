@@ -402,6 +402,10 @@ int main(int argc, char** argv) {
   std::printf("  ratio (PSS)                          %8.2f (target <= 1.5)\n", ratio);
   std::printf("  ratio (RSS, last run)                %8.2f\n",
               static_cast<double>(lastQalm.memory.total.rssKb) / std::max(1L, lastPeer.memory.total.rssKb));
+  // File-backed PSS shrinks as other programs map the same libraries; the private,
+  // anonymous part does not, so it is the steadier figure on a busy machine.
+  std::printf("  ratio (anonymous PSS, last run)      %8.2f\n",
+              static_cast<double>(lastQalm.memory.total.pssAnonKb) / std::max(1L, lastPeer.memory.total.pssAnonKb));
   std::printf("  login click to course page painted   %8.1f ms (median)\n", Median(times));
   PrintBiggest("qalm's biggest consumers (PSS by mapping, all its processes):", lastQalm.biggest);
   PrintBiggest("the bare view's biggest, for comparison:", lastPeer.biggest);

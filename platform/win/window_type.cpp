@@ -20,6 +20,7 @@ WindowType WindowTypeFor(const std::string& className, uint32_t /*style*/, uint3
       {"localMediaPlayerControlWndClass", WindowType::Utility},  // the player's control bar
       {"titleShadowDlgClass", WindowType::Utility},  // the main window's companions
       {"leftTreeDlgClass", WindowType::Utility},
+      {"loginMidDlgClass", WindowType::Utility},  // the login screen's centre panel
       {"aboutDlgClass", WindowType::Dialog},
       {"DownloadPathSetDlgClass", WindowType::Dialog},
   };

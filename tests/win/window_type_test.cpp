@@ -54,6 +54,7 @@ TEST_F(GuiTest, EachKindOfWindowCarriesItsWindowTypeWhenFirstMapped) {
       {"localMediaPlayerControlWndClass", WS_POPUP, 0, true, "_NET_WM_WINDOW_TYPE_UTILITY"},
       {"titleShadowDlgClass", WS_POPUP, 0, true, "_NET_WM_WINDOW_TYPE_UTILITY"},
       {"leftTreeDlgClass", WS_POPUP, 0, true, "_NET_WM_WINDOW_TYPE_UTILITY"},
+      {"loginMidDlgClass", WS_POPUP, 0, true, "_NET_WM_WINDOW_TYPE_UTILITY"},
       {"aboutDlgClass", WS_OVERLAPPEDWINDOW, 0, false, "_NET_WM_WINDOW_TYPE_DIALOG"},
       {"DownloadPathSetDlgClass", WS_POPUP, 0, true, "_NET_WM_WINDOW_TYPE_DIALOG"},
       // Any other tool window is a utility; the program's own windows stay normal.
