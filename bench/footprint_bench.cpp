@@ -227,6 +227,16 @@ class Viewer {
   Display* dpy_;
 };
 
+// The folder of this executable: the peer lies beside it, screenshots go there.
+std::string OwnFolder() {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "./";
+  self[n] = 0;
+  const std::string path = self;
+  return path.substr(0, path.rfind('/') + 1);
+}
+
 // ---- One run of each program --------------------------------------------------------
 
 struct Result {
@@ -279,9 +289,10 @@ Result RunQalm(DemoServer& school, Viewer& screen, bool detail) {
   size_t lastShown = 0;
   const auto end = clicked + 60s;
   while (Clock::now() < end && qalm.Running()) {
-    if (!main) main = e2e::FindWindows(QalmWindow(pid, "mainDlgClass")).empty()
-                          ? e2e::WindowRef{}
-                          : e2e::FindWindows(QalmWindow(pid, "mainDlgClass")).front();
+    if (!main) {
+      const std::vector<e2e::WindowRef> found = e2e::FindWindows(QalmWindow(pid, "mainDlgClass"));
+      if (!found.empty()) main = found.front();
+    }
     if (main && !e2e::FindWindows(QalmWindow(pid, "leftTreeDlgClass")).empty()) {
       size_t colours = 0;
       const size_t shown = screen.Shown(main, &colours);
@@ -292,16 +303,21 @@ Result RunQalm(DemoServer& school, Viewer& screen, bool detail) {
     std::this_thread::sleep_for(20ms);
   }
   if (!main || painted == Clock::time_point{}) {
-    e2e::Screenshot("footprint-failed.png");
-    std::fprintf(stderr, "footprint_bench: the course page was not painted after the login (%s; screen in footprint-failed.png)\n",
-                 main ? "main window open" : "no main window");
+    e2e::Screenshot(OwnFolder() + "footprint-failed.png");
+    std::fprintf(stderr, "footprint_bench: the course page was not painted after the login (%s; the screen is in "
+                 "footprint-failed.png beside this program)\n", main ? "main window open" : "no main window");
     return r;
   }
   r.loginToCourseMs = Ms(clicked, painted);
 
   e2e::Click(main, kQuestionTabX, kQuestionTabY);
   if (!screen.WaitSettled(main, 1500ms, 30s)) std::fprintf(stderr, "footprint_bench: the question bank kept changing\n");
-  if (detail) e2e::Screenshot("footprint-qalm.png");
+  if (screen.Shown(main, nullptr) == lastShown) {
+    e2e::Screenshot(OwnFolder() + "footprint-failed.png");
+    std::fprintf(stderr, "footprint_bench: the question bank tab did not open (the screen is in footprint-failed.png)\n");
+    return r;
+  }
+  if (detail) e2e::Screenshot(OwnFolder() + "footprint-qalm.png");
   r.memory = SettledSample(pid);
   if (detail) r.biggest = BiggestMappings(pid, 12);
   r.ok = true;
@@ -309,14 +325,6 @@ Result RunQalm(DemoServer& school, Viewer& screen, bool detail) {
   return r;
 }
 
-std::string PeerExecutable() {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "footprint_peer";
-  self[n] = 0;
-  std::string path = self;
-  return path.substr(0, path.rfind('/') + 1) + "footprint_peer";
-}
 
 Result RunPeer(DemoServer& school, Viewer& screen, bool detail) {
   Result r;
@@ -325,7 +333,7 @@ Result RunPeer(DemoServer& school, Viewer& screen, bool detail) {
   std::map<std::string, std::string> env = home.Environment();
   env["QALM_CA_FILE"] = school.CaFile();
   env["FOOTPRINT_URL"] = school.BaseUrl() + "/Tiku/index/index.html";
-  e2e::Client peer(PeerExecutable(), env);
+  e2e::Client peer(OwnFolder() + "footprint_peer", env);
   if (!peer.Start()) return r;
   e2e::WindowQuery q;
   q.pid = peer.Pid();
@@ -336,7 +344,7 @@ Result RunPeer(DemoServer& school, Viewer& screen, bool detail) {
     return r;
   }
   screen.WaitSettled(w, 1500ms, 30s);
-  if (detail) e2e::Screenshot("footprint-peer.png");
+  if (detail) e2e::Screenshot(OwnFolder() + "footprint-peer.png");
   r.memory = SettledSample(peer.Pid());
   if (detail) r.biggest = BiggestMappings(peer.Pid(), 5);
   r.ok = true;
