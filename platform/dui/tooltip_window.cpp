@@ -34,6 +34,7 @@ void ToolTipWindow::Show(win::HWND ownerWindow, const std::string& text, POINT s
     params.className = "toolTipWndClass";
     params.style = win::WS_POPUP;
     params.exStyle = win::WS_EX_TOOLWINDOW | win::WS_EX_TOPMOST;
+    params.type = win::WindowType::Tooltip;
     params.x = screenPt.x;
     params.y = screenPt.y;
     params.width = w;

@@ -10,7 +10,6 @@
 #include "win/native_window.h"
 #include "win/remote_window.h"
 #include "win/ui_thread.h"
-#include "win/window_type.h"
 
 namespace win {
 namespace detail {
@@ -164,7 +163,7 @@ HWND CreateNativeWindow(MessageHandler* handler, const CreateParams& params) {
       gtk_window_set_skip_pager_hint(gw, TRUE);
     }
     // Before the window is realized, so the property is there when it first maps.
-    gtk_window_set_type_hint(gw, TypeHint(WindowTypeFor(params.className, params.style, params.exStyle)));
+    gtk_window_set_type_hint(gw, TypeHint(params.type.value_or(DefaultWindowType(params.exStyle))));
     if (parent && parent->toplevel) gtk_window_set_transient_for(gw, GTK_WINDOW(parent->toplevel));
     if (w->topmost) gtk_window_set_keep_above(gw, TRUE);
     gtk_container_add(GTK_CONTAINER(w->toplevel), w->canvas);

@@ -1,16 +1,15 @@
 // The kind of a top-level window as the desktop sees it (_NET_WM_WINDOW_TYPE): menus,
-// tool tips, tips and tool windows are told apart from the program's normal windows.
+// tool tips, tips and tool windows are told apart from normal windows.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace win {
 
 enum class WindowType { Normal, Dialog, Utility, PopupMenu, DropdownMenu, Tooltip, Notification };
 
-// The type of a window of the given class and styles: the program's own popups and
-// companions by their class name, any other tool window (WS_EX_TOOLWINDOW) a utility.
-WindowType WindowTypeFor(const std::string& className, uint32_t style, uint32_t exStyle);
+// The type a window gets when its creator names none: a tool window (WS_EX_TOOLWINDOW)
+// is a utility, any other window normal.
+WindowType DefaultWindowType(uint32_t exStyle);
 
 }  // namespace win
