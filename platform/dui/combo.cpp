@@ -22,6 +22,7 @@ class CComboWnd : public WindowImplBase {
 
  protected:
   std::string GetWindowClassName() const override { return "comboWndClass"; }
+  win::WindowType GetWindowType() const override { return win::WindowType::DropdownMenu; }
   std::string GetSkinFile() override {
     return "<Window><VerticalLayout name=\"drop\" vscrollbar=\"true\" bordersize=\"1\" "
            "bordercolor=\"#FFE5E5E5\"/></Window>";

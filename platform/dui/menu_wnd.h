@@ -84,6 +84,7 @@ class CMenuWnd : public WindowImplBase {
  protected:
   CMenuWnd(HWND owner, std::string xml, UINT clickMessage);
   std::string GetWindowClassName() const override { return "menuWndClass"; }
+  win::WindowType GetWindowType() const override { return win::WindowType::PopupMenu; }
   std::string GetSkinFile() override { return m_sXml; }
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
   LRESULT OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override;

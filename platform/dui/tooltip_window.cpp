@@ -31,9 +31,10 @@ void ToolTipWindow::Show(win::HWND ownerWindow, const std::string& text, POINT s
   if (!m_hwnd) {
     win::CreateParams params;
     params.parent = ownerWindow;
-    params.className = "";
+    params.className = "toolTipWndClass";
     params.style = win::WS_POPUP;
     params.exStyle = win::WS_EX_TOOLWINDOW | win::WS_EX_TOPMOST;
+    params.type = win::WindowType::Tooltip;
     params.x = screenPt.x;
     params.y = screenPt.y;
     params.width = w;

@@ -19,6 +19,7 @@ namespace dui {
 // A window of the program, in short:
 //   class AboutDlg : public dui::WindowImplBase {
 //     std::string GetWindowClassName() const override { return "aboutDlgClass"; }
+//     win::WindowType GetWindowType() const override { return win::WindowType::Dialog; }
 //     std::string GetSkinFile() override { return "about_dlg.xml"; }
 //     std::string GetSkinFolder() override { return ""; }
 //     void InitWindow() override { m_btnClose = m_pm.FindControl("closebtn"); ... }

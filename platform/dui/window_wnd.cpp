@@ -37,6 +37,8 @@ HWND CWindowWnd::Create(HWND parent, std::string_view title, uint32_t style, uin
   params.title = std::string(title);
   params.style = style;
   params.exStyle = exStyle;
+  m_createExStyle = exStyle;
+  params.type = GetWindowType();
   params.x = x;
   params.y = y;
   params.width = cx;
@@ -50,6 +52,8 @@ HWND CWindowWnd::Create(HWND parent, std::string_view title, uint32_t style, uin
   m_hWnd = hwnd;
   return hwnd;
 }
+
+win::WindowType CWindowWnd::GetWindowType() const { return win::DefaultWindowType(m_createExStyle); }
 
 void CWindowWnd::CenterWindow() {
   if (m_hWnd) win::CenterWindow(m_hWnd, nullptr);

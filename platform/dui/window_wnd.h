@@ -63,6 +63,10 @@ class CWindowWnd {
  protected:
   // The window class name, used by FindWindow ("mainDlgClass").
   virtual std::string GetWindowClassName() const = 0;
+  // The window's _NET_WM_WINDOW_TYPE, read once in Create. By default from the styles
+  // given to Create (a tool window is a utility); menus, pop-ups, tips and dialogs say
+  // what they are.
+  virtual win::WindowType GetWindowType() const;
   virtual LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
   // The last call for a window, after WM_NCDESTROY; dialogs often `delete this` here.
   virtual void OnFinalMessage(HWND hWnd);
@@ -83,6 +87,7 @@ class CWindowWnd {
   bool m_bDying = false;
   std::shared_ptr<ModalState> m_modal;
   win::Message* m_pCurrentMsg = nullptr;
+  uint32_t m_createExStyle = 0;  // the extended styles of the window being created
 };
 
 }  // namespace dui

@@ -79,6 +79,21 @@ guint32 ServerTime(NativeWindow* w) {
 
 using detail::NativeWindow;
 
+namespace {
+GdkWindowTypeHint TypeHint(WindowType type) {
+  switch (type) {
+    case WindowType::Dialog: return GDK_WINDOW_TYPE_HINT_DIALOG;
+    case WindowType::Utility: return GDK_WINDOW_TYPE_HINT_UTILITY;
+    case WindowType::PopupMenu: return GDK_WINDOW_TYPE_HINT_POPUP_MENU;
+    case WindowType::DropdownMenu: return GDK_WINDOW_TYPE_HINT_DROPDOWN_MENU;
+    case WindowType::Tooltip: return GDK_WINDOW_TYPE_HINT_TOOLTIP;
+    case WindowType::Notification: return GDK_WINDOW_TYPE_HINT_NOTIFICATION;
+    case WindowType::Normal: break;
+  }
+  return GDK_WINDOW_TYPE_HINT_NORMAL;
+}
+}  // namespace
+
 bool InitGui(int* argc, char*** argv) {
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(argc, argv)) {
@@ -139,7 +154,8 @@ HWND CreateNativeWindow(MessageHandler* handler, const CreateParams& params) {
       gtk_window_set_skip_taskbar_hint(gw, TRUE);
       gtk_window_set_skip_pager_hint(gw, TRUE);
     }
-    if (params.exStyle & WS_EX_TOOLWINDOW) gtk_window_set_type_hint(gw, GDK_WINDOW_TYPE_HINT_UTILITY);
+    // Before the window is realized, so the property is there when it first maps.
+    gtk_window_set_type_hint(gw, TypeHint(params.type.value_or(DefaultWindowType(params.exStyle))));
     if (parent && parent->toplevel) gtk_window_set_transient_for(gw, GTK_WINDOW(parent->toplevel));
     if (w->topmost) gtk_window_set_keep_above(gw, TRUE);
     gtk_container_add(GTK_CONTAINER(w->toplevel), w->canvas);

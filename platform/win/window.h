@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "win/message.h"
 #include "win/types.h"
+#include "win/window_type.h"
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -286,6 +288,8 @@ struct CreateParams {
   uint32_t style = 0;
   uint32_t exStyle = 0;
   int x = 0, y = 0, width = 0, height = 0;  // screen pixels (WS_CHILD: parent client pixels)
+  // _NET_WM_WINDOW_TYPE of a top-level window; unset: DefaultWindowType(exStyle).
+  std::optional<WindowType> type;
 };
 
 // Makes the window and registers handler for its handle. The handler receives

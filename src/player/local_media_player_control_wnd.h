@@ -29,6 +29,7 @@ class LocalMediaPlayerControlWnd : public dui::WindowImplBase {
   static bool PlayButtonPlaying();
 
   std::string GetWindowClassName() const override { return kClassName; }
+  win::WindowType GetWindowType() const override { return win::WindowType::Utility; }
   void Notify(dui::TNotifyUI& msg) override;
 
  protected:

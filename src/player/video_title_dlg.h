@@ -21,6 +21,7 @@ class VideoTitleDlg : public dui::WindowImplBase {
   bool MaximiseNext() const { return m_bMaximiseNext; }
 
   std::string GetWindowClassName() const override { return kClassName; }
+  win::WindowType GetWindowType() const override { return win::WindowType::Utility; }
   void Notify(dui::TNotifyUI& msg) override;
 
  protected:

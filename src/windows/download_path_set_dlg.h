@@ -30,6 +30,7 @@ class DownloadPathSetDlg : public dui::WindowImplBase {
 
  protected:
   std::string GetWindowClassName() const override { return kClassName; }
+  win::WindowType GetWindowType() const override { return win::WindowType::Dialog; }
   std::string GetSkinFile() override { return "download_path_set_dlg.xml"; }
   std::string GetSkinFolder() override { return ""; }
   void InitWindow() override;

@@ -33,6 +33,7 @@ class LeftTreeDlg : public dui::WindowImplBase {
 
  protected:
   std::string GetWindowClassName() const override { return kClassName; }
+  win::WindowType GetWindowType() const override { return win::WindowType::Utility; }
   win::LRESULT HandleMessage(win::UINT uMsg, win::WPARAM wParam, win::LPARAM lParam) override;
   void OnFinalMessage(win::HWND) override {}
   void InitWindow() override;

@@ -10,6 +10,7 @@ class LoginMidDlg : public dui::WindowImplBase {
 
  protected:
   std::string GetWindowClassName() const override { return kClassName; }
+  win::WindowType GetWindowType() const override { return win::WindowType::Utility; }
   std::string GetSkinFile() override { return "login_mid.xml"; }
   std::string GetSkinFolder() override { return ""; }
 };

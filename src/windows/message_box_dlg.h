@@ -21,6 +21,7 @@ class MessageBoxDlg : public dui::WindowImplBase {
 
  protected:
   std::string GetWindowClassName() const override { return kClassName; }
+  win::WindowType GetWindowType() const override { return win::WindowType::Notification; }
   win::LRESULT HandleMessage(win::UINT uMsg, win::WPARAM wParam, win::LPARAM lParam) override;
   void OnFinalMessage(win::HWND hWnd) override;
   void InitWindow() override;

@@ -38,6 +38,7 @@ class MyInfoDlg : public dui::WindowImplBase {
 
  protected:
   std::string GetWindowClassName() const override { return kClassName; }
+  win::WindowType GetWindowType() const override { return win::WindowType::DropdownMenu; }
   std::string GetSkinFile() override { return "my_info.xml"; }
   std::string GetSkinFolder() override { return ""; }
   void InitWindow() override;

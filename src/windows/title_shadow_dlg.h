@@ -12,6 +12,7 @@ class TitleShadowDlg : public dui::WindowImplBase {
 
  protected:
   std::string GetWindowClassName() const override { return kClassName; }
+  win::WindowType GetWindowType() const override { return win::WindowType::Utility; }
   std::string GetSkinFile() override { return "title_shadow_dlg.xml"; }
   std::string GetSkinFolder() override { return ""; }
 };
