@@ -71,7 +71,11 @@ PersonPart::PersonPart(MainDlg& mainDlg, PicturePicker picker) : m_main(mainDlg)
 
 PersonPart::~PersonPart() = default;
 
-std::string PersonPart::DefaultAvatar() { return GetExeFolder() + "htmllocal/header_def.png"; }
+std::string PersonPart::DefaultAvatar() {
+  const std::string picture = GetExeFolder() + "htmllocal/header_def.png";
+  // Without the program's folder (a bare build), the skin's own default picture.
+  return IsFile(picture) ? picture : std::string("avatar_default.png");
+}
 
 std::unique_ptr<dui::CControlUI> PersonPart::CreateControl(const std::string& className) {
   if (dui::EqualsNoCase(className, "MoveMyInfoButton")) {
@@ -123,7 +127,8 @@ void PersonPart::ShowPersonInfoPanel(const UserInfo& user) {
   dui::CPaintManagerUI& pm = m_main.GetPaintManager();
   const bool courses = HasCourses();
   Show(m_wPersonLeft, courses);
-  Show(pm.FindControl("btnPersonInfo"), courses);
+  // The way back stays without courses too: the page tabs do not leave the panel.
+  Show(pm.FindControl("btnPersonInfo"), true);
   m_main.Companions().ShowTree(courses);
   if (cef::CefControlBase* browser = m_main.Browser()) static_cast<dui::CControlUI*>(browser)->SetVisible(false);
   Show(pm.FindControl("hLayLesson"), true);
@@ -152,7 +157,11 @@ bool PersonPart::Notify(dui::TNotifyUI& msg) {
     SavePersonInfo();
     return true;
   }
-  if (name == "btnPersonInfo") SetTip("", false);  // the main window shows the course page
+  if (name == "btnPersonInfo") {
+    // The main window has shown the course body; without courses the right page follows.
+    LeavePanel();
+    return true;
+  }
   return false;
 }
 

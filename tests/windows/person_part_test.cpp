@@ -27,6 +27,7 @@
 #include "shell/log.h"
 #include "shell/registry.h"
 #include "shell/settings.h"
+#include "storage/thread_pool.h"
 #include "support/demo_server.h"
 #include "web/browser.h"
 #include "win/message.h"
@@ -68,6 +69,7 @@ class PersonEnvironment : public ::testing::Environment {
     fs::create_directories(root + "run");
     fs::permissions(root + "run", fs::perms::owner_all);
     fs::create_directories(root + "pick");
+    fs::create_directories(root + "data");
     setenv("QALM_WEBEXT_DIR", QALM_BINARY_DIR "/src/webext", 1);
     gServer = std::make_unique<DemoServer>();
     ASSERT_TRUE(gServer->Start());
@@ -84,6 +86,7 @@ class PersonEnvironment : public ::testing::Environment {
     EnsureFolderTree(root + "log/");
     StartProcessLog(root + "log/", "personlog", std::time(nullptr));
     ASSERT_TRUE(cef::StartBrowserFramework(&app_, root + "renderlog/"));
+    ThreadPool::CreateMyThreadPool();  // the avatar downloads
     SetReturnToLoginHandler([] { ++gReturnsToLogin; });
     AddMainDlgDownloadsPart();
     AddPersonPart([](win::HWND, const std::string& folder) {
@@ -94,10 +97,11 @@ class PersonEnvironment : public ::testing::Environment {
   void TearDown() override {
     gSpMainDlg.reset();
     ResetMainDlgHooks();
+    ThreadPool::StopAll();
     cef::StopBrowserFramework();
     Settle(50ms);
     gServer.reset();
-    fs::remove_all(TempRoot());
+    if (!std::getenv("QALM_KEEP_TEST_FILES")) fs::remove_all(TempRoot());
   }
 
  private:
@@ -259,6 +263,14 @@ TEST_F(PersonTest, PanelTakesAPictureAtOnceAndTheTitleBarOnSave) {
   PersonPart* part = Part(dlg);
   const UserInfo user = Popup(dlg)->GetUserInfo();
   ASSERT_EQ(user.mobile, "13800138000");
+  // The school's avatar arrives in the account's avatar folder, alone there, and
+  // goes to the title bar.
+  const std::string avatarDir = GetAvatarDir("zhangsan");
+  EXPECT_TRUE(WaitFor([&] { return part->TitleAvatar()->GetHeadImage().rfind(avatarDir, 0) == 0; }, 10s))
+      << part->TitleAvatar()->GetHeadImage();
+  std::error_code ec;
+  EXPECT_EQ(std::distance(fs::directory_iterator(avatarDir, ec), fs::directory_iterator()), 1);
+  EXPECT_EQ(part->AvatarPath(), part->TitleAvatar()->GetHeadImage());
 
   // The popup over the main window.
   const win::POINT onButton = ScreenCenter(dlg->GetHWND(), part->TitleAvatar());
@@ -433,9 +445,12 @@ TEST_F(PersonTest, LogoutThenAnotherAccountShowsOnlyThatAccount) {
   EXPECT_EQ(Find(dlg, "edNickName")->GetText(), "王五");
   EXPECT_EQ(Find(dlg, "edAccount")->GetText(), "13700001111");
   EXPECT_NE(part->PanelAvatar()->GetHeadImage(), zhangPicture);
-  EXPECT_FALSE(Find(dlg, "btnPersonInfo")->IsVisible());  // no course page to go back to
   Settle(200ms);
   Screenshot(dlg, "person_panel_no_courses");
+  // Back: the page for an account without courses.
+  ClickControl(dlg, Find(dlg, "btnPersonInfo"));
+  EXPECT_TRUE(WaitFor([&] { return !Find(dlg, "vlPersonInfo")->IsVisible(); }));
+  EXPECT_TRUE(Find(dlg, "vLayNoLesson")->IsVisible());
 }
 
 }  // namespace
