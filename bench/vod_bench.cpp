@@ -234,7 +234,9 @@ int main() {
   fs::create_directories(dir);
   std::ofstream(dir / "app.dat") << "endpoint=" << server.BaseUrl() << "\nappKey=bench\n";
   if (!vod::InitPrivateService((dir / "app.dat").string(), server.CaFile())) return 1;
-  const std::string media = server.BaseUrl() + "/vod/media/" + kLesson10Min + "/";
+  // The lesson's signed folder: its files resolve against it as the playlist's do.
+  const std::string playlistUrl = server.SignedUrl("/vod/media/" + kLesson10Min + "/index.m3u8");
+  const std::string media = playlistUrl.substr(0, playlistUrl.rfind('/') + 1);
   auto playAuth = [&] { return server.Admin("/admin/vod/playauth?vid=" + kLesson10Min); };
 
   // The curl side: the playlist and every segment it names, in order, one process.

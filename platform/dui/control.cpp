@@ -9,6 +9,7 @@
 #include "dui/render.h"
 #include "dui/skin_parser.h"
 #include "win/diag.h"
+#include "win/ui_thread.h"
 
 namespace dui {
 
@@ -30,6 +31,7 @@ void CControlUI::SetName(std::string name) {
 }
 
 void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  QALM_CHECK_UI_THREAD();
   if (m_pManager && m_pManager != manager) {
     m_pManager->ReapObjects(this);
     // Leaving the window ends hover, press and focus without their events.
@@ -428,6 +430,7 @@ void CControlUI::NeedParentUpdate() {
 }
 
 void CControlUI::DoEvent(TEventUI& event) {
+  QALM_CHECK_UI_THREAD();
   switch (event.Type) {
     case UIEVENT_MOUSEENTER:
       m_uButtonState |= UISTATE_HOT;

@@ -5,7 +5,6 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -14,6 +13,7 @@
 #include "dui/render.h"
 #include "dui/tooltip_window.h"
 #include "win/diag.h"
+#include "win/ui_thread.h"
 #include "win/window.h"
 
 namespace dui {
@@ -50,10 +50,10 @@ std::string& ResourcePath() {
 
 }  // namespace
 
-CPaintManagerUI::CPaintManagerUI() : m_alive(std::make_shared<CPaintManagerUI*>(this)) {}
+CPaintManagerUI::CPaintManagerUI() = default;
 
 CPaintManagerUI::~CPaintManagerUI() {
-  *m_alive = nullptr;
+  m_life.Expire();
   RemoveAllTimers();
   if (m_hWndPaint) win::KillTimer(m_hWndPaint, kHoverTimerId);
   m_toolTip.reset();
@@ -63,7 +63,10 @@ CPaintManagerUI::~CPaintManagerUI() {
   m_delayedCleanup.clear();
 }
 
-void CPaintManagerUI::Init(win::HWND hwnd) { m_hWndPaint = hwnd; }
+void CPaintManagerUI::Init(win::HWND hwnd) {
+  QALM_CHECK_UI_THREAD();
+  m_hWndPaint = hwnd;
+}
 
 RECT CPaintManagerUI::GetClientRect() const {
   RECT rc{};
@@ -135,6 +138,7 @@ const std::string* CPaintManagerUI::GetDefaultAttributeList(std::string_view ele
 }
 
 bool CPaintManagerUI::AttachDialog(std::unique_ptr<CControlUI> root) {
+  QALM_CHECK_UI_THREAD();
   if (!root) return false;
   SetFocus(nullptr);
   if (m_pRoot) {
@@ -190,12 +194,9 @@ void CPaintManagerUI::AddDelayedCleanup(std::unique_ptr<CControlUI> control) {
 void CPaintManagerUI::ScheduleCleanup() {
   if (m_bCleanupScheduled) return;
   m_bCleanupScheduled = true;
-  std::weak_ptr<CPaintManagerUI*> guard = m_alive;
-  win::PostTask([guard] {
-    if (auto alive = guard.lock(); alive && *alive) {
-      (*alive)->m_bCleanupScheduled = false;
-      if ((*alive)->m_nDispatchDepth == 0) (*alive)->FlushDelayedCleanup();
-    }
+  win::PostTask(m_life, [this] {
+    m_bCleanupScheduled = false;
+    if (m_nDispatchDepth == 0) FlushDelayedCleanup();
   });
 }
 
@@ -209,8 +210,9 @@ void CPaintManagerUI::FlushDelayedCleanup() {
 }
 
 void CPaintManagerUI::SetFocus(CControlUI* control) {
+  QALM_CHECK_UI_THREAD();
   if (control == m_pFocus) return;
-  auto alive = m_alive;  // a receiver may destroy the window and this manager
+  const win::LifeToken alive = m_life.Token();  // a receiver may destroy the window and this manager
   if (control && (!control->IsVisible() || !control->IsEnabled() || control->GetManager() != this)) return;
   if (CControlUI* old = m_pFocus) {
     m_pFocus = nullptr;
@@ -220,7 +222,7 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     event.dwTimestamp = NowMs();
     old->DoEvent(event);
     SendNotify(old, kNotifyKillFocus);
-    if (!*alive) return;
+    if (!alive) return;
   }
   if (control && control->GetManager() == this) {
     m_pFocus = control;
@@ -229,11 +231,12 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     event.pSender = control;
     event.dwTimestamp = NowMs();
     control->DoEvent(event);
-    if (*alive && m_pFocus == control) SendNotify(control, kNotifySetFocus);
+    if (alive && m_pFocus == control) SendNotify(control, kNotifySetFocus);
   }
 }
 
 bool CPaintManagerUI::SetNextTabControl(bool forward) {
+  QALM_CHECK_UI_THREAD();
   std::vector<CControlUI*> stops;
   ForEachControl(m_pRoot.get(), [&stops](CControlUI* c) {
     if (c->IsVisible() && c->IsEnabled() && c->IsClickable()) stops.push_back(c);
@@ -252,6 +255,7 @@ bool CPaintManagerUI::SetNextTabControl(bool forward) {
 }
 
 bool CPaintManagerUI::SetTimer(CControlUI* control, UINT id, UINT elapseMs) {
+  QALM_CHECK_UI_THREAD();
   if (!control || !m_hWndPaint) return false;
   for (auto& t : m_timers)
     if (t.control == control && t.localId == id) return win::SetTimer(m_hWndPaint, t.winId, elapseMs) != 0;
@@ -262,6 +266,7 @@ bool CPaintManagerUI::SetTimer(CControlUI* control, UINT id, UINT elapseMs) {
 }
 
 bool CPaintManagerUI::KillTimer(CControlUI* control, UINT id) {
+  QALM_CHECK_UI_THREAD();
   for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
     if (it->control == control && it->localId == id) {
       if (m_hWndPaint) win::KillTimer(m_hWndPaint, it->winId);
@@ -273,6 +278,7 @@ bool CPaintManagerUI::KillTimer(CControlUI* control, UINT id) {
 }
 
 void CPaintManagerUI::KillTimer(CControlUI* control) {
+  QALM_CHECK_UI_THREAD();
   for (auto it = m_timers.begin(); it != m_timers.end();) {
     if (it->control == control) {
       if (m_hWndPaint) win::KillTimer(m_hWndPaint, it->winId);
@@ -284,6 +290,7 @@ void CPaintManagerUI::KillTimer(CControlUI* control) {
 }
 
 void CPaintManagerUI::RemoveAllTimers() {
+  QALM_CHECK_UI_THREAD();
   for (auto& t : m_timers)
     if (m_hWndPaint) win::KillTimer(m_hWndPaint, t.winId);
   m_timers.clear();
@@ -300,9 +307,9 @@ bool CPaintManagerUI::HandleTimer(win::UINT_PTR id) {
     event.pSender = control;
     event.ptMouse = m_ptLastMousePos;
     event.dwTimestamp = NowMs();
-    auto alive = m_alive;
+    const win::LifeToken alive = m_life.Token();
     control->DoEvent(event);
-    if (*alive && m_pEventHover == control && !control->GetToolTip().empty()) ShowToolTip(control);
+    if (alive && m_pEventHover == control && !control->GetToolTip().empty()) ShowToolTip(control);
     return true;
   }
   for (const auto& t : m_timers) {
@@ -363,9 +370,9 @@ void CPaintManagerUI::UpdateLayout() {
   m_pRoot->SetPos(rc, false);
   if (m_bFirstLayout) {
     m_bFirstLayout = false;
-    auto alive = m_alive;
+    const win::LifeToken alive = m_life.Token();
     SendNotify(m_pRoot.get(), kNotifyWindowInit);
-    if (!*alive) return;
+    if (!alive) return;
     // The window may have changed its controls on "windowinit".
     if (m_pRoot && (m_bUpdateNeeded || m_pRoot->IsUpdateNeeded())) {
       m_bUpdateNeeded = false;
@@ -375,17 +382,20 @@ void CPaintManagerUI::UpdateLayout() {
 }
 
 void CPaintManagerUI::Paint(cairo_t* cr, const RECT& rcPaint) {
+  QALM_CHECK_UI_THREAD();
   UpdateLayout();
   if (m_pRoot) m_pRoot->DoPaint(cr, rcPaint);
 }
 
 bool CPaintManagerUI::AddNotifier(INotifyUI* notifier) {
+  QALM_CHECK_UI_THREAD();
   if (!notifier || std::find(m_notifiers.begin(), m_notifiers.end(), notifier) != m_notifiers.end()) return false;
   m_notifiers.push_back(notifier);
   return true;
 }
 
 bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) {
+  QALM_CHECK_UI_THREAD();
   auto it = std::find(m_notifiers.begin(), m_notifiers.end(), notifier);
   if (it == m_notifiers.end()) return false;
   m_notifiers.erase(it);
@@ -393,20 +403,22 @@ bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) {
 }
 
 void CPaintManagerUI::SendNotify(TNotifyUI& msg) {
+  QALM_CHECK_UI_THREAD();
   if (!msg.dwTimestamp) msg.dwTimestamp = NowMs();
   msg.ptMouse = m_ptLastMousePos;
   // Removal of the sender during a notification is deferred to the end of the message.
   ++m_nDispatchDepth;
-  auto alive = m_alive;          // a receiver may destroy the window and this manager
+  const win::LifeToken alive = m_life.Token();  // a receiver may destroy the window and this manager
   auto notifiers = m_notifiers;  // a receiver may add or remove notifiers
   for (INotifyUI* n : notifiers) {
     if (std::find(m_notifiers.begin(), m_notifiers.end(), n) != m_notifiers.end()) n->Notify(msg);
-    if (!*alive) return;
+    if (!alive) return;
   }
   if (--m_nDispatchDepth == 0 && !m_delayedCleanup.empty()) ScheduleCleanup();
 }
 
 void CPaintManagerUI::SendNotify(CControlUI* control, std::string_view type, WPARAM wParam, LPARAM lParam) {
+  QALM_CHECK_UI_THREAD();
   TNotifyUI msg;
   msg.sType = std::string(type);
   msg.pSender = control;
@@ -416,12 +428,14 @@ void CPaintManagerUI::SendNotify(CControlUI* control, std::string_view type, WPA
 }
 
 bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* filter) {
+  QALM_CHECK_UI_THREAD();
   if (!filter || std::find(m_filters.begin(), m_filters.end(), filter) != m_filters.end()) return false;
   m_filters.push_back(filter);
   return true;
 }
 
 bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* filter) {
+  QALM_CHECK_UI_THREAD();
   auto it = std::find(m_filters.begin(), m_filters.end(), filter);
   if (it == m_filters.end()) return false;
   m_filters.erase(it);
@@ -429,13 +443,14 @@ bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* filter) {
 }
 
 void CPaintManagerUI::SendEvent(CControlUI* control, TEventUI& event) {
+  QALM_CHECK_UI_THREAD();
   event.pSender = control;
   if (!event.dwTimestamp) event.dwTimestamp = NowMs();
   control->DoEvent(event);
 }
 
 void CPaintManagerUI::HandleMouseMove(POINT pt, WPARAM keys) {
-  auto alive = m_alive;  // event handlers may destroy the window and this manager
+  const win::LifeToken alive = m_life.Token();  // event handlers may destroy the window and this manager
   m_ptLastMousePos = pt;
   CControlUI* hit = FindControl(pt);
   if (hit != m_pEventHover) {
@@ -447,7 +462,7 @@ void CPaintManagerUI::HandleMouseMove(POINT pt, WPARAM keys) {
       leave.ptMouse = pt;
       leave.wKeyState = keys;
       SendEvent(old, leave);
-      if (!*alive) return;
+      if (!alive) return;
     }
     // Leave handling may have removed controls: look again.
     hit = FindControl(pt);
@@ -458,7 +473,7 @@ void CPaintManagerUI::HandleMouseMove(POINT pt, WPARAM keys) {
       enter.ptMouse = pt;
       enter.wKeyState = keys;
       SendEvent(hit, enter);
-      if (!*alive) return;
+      if (!alive) return;
     }
     StartHover(pt);
   } else if (!(m_toolTip && m_toolTip->IsShown())) {
@@ -489,13 +504,13 @@ void CPaintManagerUI::HandleMouseLeave() {
 }
 
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
-  assert(!m_hWndPaint || win::IsUiThread());
+  QALM_CHECK_UI_THREAD();
   struct Depth {
     CPaintManagerUI* pm;
-    std::shared_ptr<CPaintManagerUI*> alive;
-    explicit Depth(CPaintManagerUI* p) : pm(p), alive(p->m_alive) { ++pm->m_nDispatchDepth; }
+    win::LifeToken alive;
+    explicit Depth(CPaintManagerUI* p) : pm(p), alive(p->m_life.Token()) { ++pm->m_nDispatchDepth; }
     ~Depth() {
-      if (!*alive) return;  // a handler destroyed the window and this manager with it
+      if (!alive) return;  // a handler destroyed the window and this manager with it
       if (--pm->m_nDispatchDepth == 0) pm->FlushDelayedCleanup();
     }
   } depth(this);
@@ -542,9 +557,9 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       CControlUI* control = FindControl(pt);
       if (!control || !control->IsEnabled()) return false;
       m_pEventClick = control;
-      auto alive = m_alive;
+      const win::LifeToken alive = m_life.Token();
       control->SetFocus();
-      if (!*alive || !m_pEventClick) return true;  // focus handling closed the window or removed it
+      if (!alive || !m_pEventClick) return true;  // focus handling closed the window or removed it
       if (m_hWndPaint) win::SetCapture(m_hWndPaint);
       TEventUI event;
       event.Type = uMsg == win::WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK;
@@ -574,9 +589,9 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       CControlUI* control = FindControl(pt);
       if (!control || !control->IsEnabled()) return false;
       m_pEventRClick = control;
-      auto alive = m_alive;
+      const win::LifeToken alive = m_life.Token();
       control->SetFocus();
-      if (!*alive || !m_pEventRClick) return true;
+      if (!alive || !m_pEventRClick) return true;
       TEventUI event;
       event.Type = UIEVENT_RBUTTONDOWN;
       event.ptMouse = pt;
@@ -606,7 +621,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       int delta = win::GET_WHEEL_DELTA_WPARAM(wParam);
       if (delta == 0) return true;
       int notches = std::max(1, std::abs(delta) / win::WHEEL_DELTA);
-      auto alive = m_alive;
+      const win::LifeToken alive = m_life.Token();
       for (int i = 0; i < notches; ++i) {
         // Each step may scroll controls away: hit-test afresh.
         control = FindControl(pt);
@@ -618,7 +633,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         event.lParam = delta;
         event.wKeyState = win::LOWORD(wParam);
         SendEvent(control, event);
-        if (!*alive) return true;
+        if (!alive) return true;
       }
       // The content moved under the pointer: update the hot control.
       HandleMouseMove(pt, win::LOWORD(wParam));

@@ -13,6 +13,7 @@
 
 #include "dui/control.h"
 #include "dui/notify.h"
+#include "win/life_guard.h"
 
 namespace dui {
 
@@ -208,7 +209,7 @@ class CPaintManagerUI {
   int m_nDispatchDepth = 0;  // nested message handling; cleanup waits for depth 0
   bool m_bCleanupScheduled = false;
   // Lets tasks posted by this manager notice that it is gone.
-  std::shared_ptr<CPaintManagerUI*> m_alive;
+  win::LifeGuard m_life;
 };
 
 }  // namespace dui

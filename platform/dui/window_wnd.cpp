@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "win/diag.h"
+#include "win/ui_thread.h"
 
 namespace dui {
 
@@ -121,18 +122,18 @@ LRESULT CWindowWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 void CWindowWnd::OnFinalMessage(HWND) {}
 
 LRESULT CWindowWnd::Dispatch(win::Message& msg) {
-  assert(win::IsUiThread());
+  QALM_CHECK_UI_THREAD();
   if (!m_hWnd) m_hWnd = msg.hwnd;  // WM_CREATE and the messages before it
   if (m_bDying) {
     if (msg.message == win::WM_NCDESTROY) m_hWnd = nullptr;
     return win::DefWindowProc(msg.hwnd, msg.message, msg.wParam, msg.lParam);
   }
   if (msg.message == win::WM_CLOSE && m_modal && m_modal->active) m_modal->code = static_cast<UINT>(msg.wParam);
-  std::weak_ptr<int> life = m_life;
+  const win::LifeToken life = m_life.Token();
   win::Message* previous = m_pCurrentMsg;
   m_pCurrentMsg = &msg;
   LRESULT result = HandleMessage(msg.message, msg.wParam, msg.lParam);
-  if (life.expired()) return result;  // a handler deleted this object
+  if (!life) return result;  // a handler deleted this object
   m_pCurrentMsg = previous;
   if (msg.message == win::WM_NCDESTROY) {
     HWND hwnd = msg.hwnd;

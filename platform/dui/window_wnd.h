@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "win/life_guard.h"
 #include "win/message.h"
 #include "win/window.h"
 
@@ -78,7 +79,7 @@ class CWindowWnd {
 
   std::unique_ptr<Router> m_router;
   // Expires when the object dies, so Dispatch can tell after a handler deleted it.
-  std::shared_ptr<int> m_life = std::make_shared<int>(0);
+  win::LifeGuard m_life;
   bool m_bDying = false;
   std::shared_ptr<ModalState> m_modal;
   win::Message* m_pCurrentMsg = nullptr;

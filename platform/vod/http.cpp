@@ -1,10 +1,11 @@
-// libcurl helpers of the VOD layer.
+// libcurl helpers of the VOD layer, over the client's shared transport policy.
 #include "vod/http.h"
 
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
+
+#include "net/transport.h"
 
 namespace vod {
 
@@ -39,27 +40,16 @@ size_t WriteToMemory(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-void EnsureCurlInitialized() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 void ApplyTransport(CURL* curl, const std::string& caFile) {
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
-  // A transfer that moves nothing for 20 seconds has stalled.
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 20L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  net::TransportPolicy policy;
+  policy.caFile = caFile;
+  net::ApplyTransportPolicy(curl, policy);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
 }
 
 HttpReply HttpGet(const std::string& url, const std::string& caFile, std::size_t maxBytes,
                   const std::string& extraHeader) {
-  EnsureCurlInitialized();
+  net::EnsureCurlGlobalInit();
   HttpReply reply;
   std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
   if (!curl) {

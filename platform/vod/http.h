@@ -9,11 +9,8 @@ typedef void CURL;
 
 namespace vod {
 
-// Initialises libcurl once per process.
-void EnsureCurlInitialized();
-
-// Common options of every transfer: no signals, peer and host verification,
-// the CA file when given, connect and stall time-outs.
+// The shared transport policy (net/transport.h) with the CA file when given, and
+// no redirects.
 void ApplyTransport(CURL* curl, const std::string& caFile);
 
 struct HttpReply {

@@ -1,6 +1,7 @@
 // HLS download into a save folder.
 #include "vod/media_downloader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,11 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "net/resume_session.h"
 #include "vod/http.h"
 #include "vod/segment_fetcher.h"
 #include "vod/service.h"
@@ -42,14 +43,36 @@ std::int64_t SizeOf(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : -1;
 }
 
-// Writes a file under a temporary name and renames it into place.
-bool WriteFileAtomically(const std::string& path, const std::string& content, std::string& error) {
-  std::string tmp = path + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    error = "cannot write " + tmp + ": " + std::strerror(errno);
+// Creates the folder and its missing parents. Those made here hold the user's own
+// lessons: readable by the user only (folders that already exist are left as they are).
+bool MakePrivateFolders(const std::string& dir, std::string& error) {
+  for (std::size_t pos = dir.find('/', 1);; pos = dir.find('/', pos + 1)) {
+    const std::string part = dir.substr(0, pos);
+    if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = part + ": " + std::strerror(errno);
+      return false;
+    }
+    if (pos == std::string::npos) break;
+  }
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    error = dir + " is not a folder";
     return false;
   }
+  return true;
+}
+
+// Writes a file (0600) under a temporary name and renames it into place.
+bool WriteFileAtomically(const std::string& path, const std::string& content, std::string& error) {
+  std::string tmp = path + ".tmp";
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (!f) {
+    error = "cannot write " + tmp + ": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  ::fchmod(fd, 0600);
   bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
   int err = errno;
   if (std::fclose(f) != 0 && ok) {
@@ -140,6 +163,7 @@ void MediaDownloader::DeleteFile() {
     std::string path = dir + "/" + name;
     std::remove(path.c_str());
     std::remove((path + ".part").c_str());
+    std::remove(net::ResumeSession::ValidatorPath(path + ".part").c_str());
   }
   for (const auto& name : {PlaylistNameFor(source_.vid()), ManifestNameFor(source_.vid())}) {
     std::string path = dir + "/" + name;
@@ -301,10 +325,9 @@ void MediaDownloader::DoStart() {
     Fail(kErrorFolder, "no save folder");
     return;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec || !std::filesystem::is_directory(dir, ec)) {
-    Fail(kErrorFolder, "cannot create the save folder " + dir + (ec ? ": " + ec.message() : ""));
+  std::string folderError;
+  if (!MakePrivateFolders(dir, folderError)) {
+    Fail(kErrorFolder, "cannot create the save folder " + dir + ": " + folderError);
     return;
   }
   HlsPlaylist playlist;

@@ -1,4 +1,6 @@
-// One resumable, verified file transfer.
+// One resumable, verified file transfer. Range, If-Range, Content-Range and 416
+// handling is the shared resume session's; this file writes the part file and
+// renames it only once the session found it complete.
 #include "vod/segment_fetcher.h"
 
 #include <curl/curl.h>
@@ -12,6 +14,8 @@
 #include <cstring>
 #include <thread>
 
+#include "net/resume_session.h"
+#include "net/transport.h"
 #include "vod/http.h"
 
 namespace vod {
@@ -20,61 +24,14 @@ namespace {
 
 struct Transfer {
   int fd = -1;
-  std::int64_t offset = 0;   // bytes in the part file before this request
-  std::int64_t written = 0;  // bytes written by this request
-  long status = 0;
-  std::int64_t contentLength = -1;
-  std::int64_t rangeStart = -1;
-  std::int64_t rangeTotal = -1;
-  bool bodyStarted = false;
-  bool discardBody = false;
+  net::ResumeSession* session = nullptr;
+  bool started = false;
+  bool refused = false;
   bool writeFailed = false;
   int writeErrno = 0;
   const std::function<void(std::int64_t)>* onBytes = nullptr;
   const std::function<bool()>* stop = nullptr;
 };
-
-std::int64_t ParseInt(const char* s) {
-  char* end = nullptr;
-  long long v = std::strtoll(s, &end, 10);
-  return end == s ? -1 : static_cast<std::int64_t>(v);
-}
-
-size_t OnHeader(char* data, size_t size, size_t count, void* user) {
-  auto* t = static_cast<Transfer*>(user);
-  size_t n = size * count;
-  std::string line(data, n);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  if (line.rfind("HTTP/", 0) == 0) {
-    // A new response (also after an interim one): forget the previous headers.
-    size_t sp = line.find(' ');
-    t->status = sp == std::string::npos ? 0 : std::strtol(line.c_str() + sp + 1, nullptr, 10);
-    t->contentLength = -1;
-    t->rangeStart = -1;
-    t->rangeTotal = -1;
-    return n;
-  }
-  size_t colon = line.find(':');
-  if (colon == std::string::npos) return n;
-  std::string name = line.substr(0, colon);
-  for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  std::string value = line.substr(colon + 1);
-  size_t b = value.find_first_not_of(' ');
-  value = b == std::string::npos ? std::string() : value.substr(b);
-  if (name == "content-length") {
-    t->contentLength = ParseInt(value.c_str());
-  } else if (name == "content-range") {
-    // "bytes START-END/TOTAL"
-    size_t sp = value.find(' ');
-    size_t dash = value.find('-');
-    size_t slash = value.find('/');
-    if (sp != std::string::npos && dash != std::string::npos && slash != std::string::npos) {
-      t->rangeStart = ParseInt(value.c_str() + sp + 1);
-      t->rangeTotal = value.compare(slash + 1, 1, "*") == 0 ? -1 : ParseInt(value.c_str() + slash + 1);
-    }
-  }
-  return n;
-}
 
 bool WriteAll(int fd, const char* data, size_t n, int& err) {
   while (n > 0) {
@@ -90,32 +47,40 @@ bool WriteAll(int fd, const char* data, size_t n, int& err) {
   return true;
 }
 
+// Empties the part file; the bytes it held no longer count.
+bool Truncate(int fd, std::int64_t had, const std::function<void(std::int64_t)>& onBytes, int& err) {
+  if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+    err = errno;
+    return false;
+  }
+  if (had > 0) onBytes(-had);
+  return true;
+}
+
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   size_t n = size * count;
-  if (!t->bodyStarted) {
-    t->bodyStarted = true;
-    if (t->status == 200 && t->offset > 0) {
-      // The server ignored the range: start the file again.
-      if (::ftruncate(t->fd, 0) != 0 || ::lseek(t->fd, 0, SEEK_SET) != 0) {
-        t->writeFailed = true;
-        t->writeErrno = errno;
-        return 0;
-      }
-      (*t->onBytes)(-t->offset);
-      t->offset = 0;
-    } else if (t->status == 206 && t->rangeStart != t->offset) {
-      t->discardBody = true;  // not the part we asked for
-    } else if (t->status != 200 && t->status != 206) {
-      t->discardBody = true;  // an error page
+  if (!t->started) {
+    t->started = true;
+    const std::int64_t had = t->session->Offset();
+    switch (t->session->OnBodyStart(std::string_view(data, n))) {
+      case net::ResumeSession::Start::Refuse:
+        t->refused = true;
+        return 0;  // ends the transfer; nothing of it reaches the part file
+      case net::ResumeSession::Start::Restart:
+        if (!Truncate(t->fd, had, *t->onBytes, t->writeErrno)) {
+          t->writeFailed = true;
+          return 0;
+        }
+        break;
+      case net::ResumeSession::Start::Append:
+        break;
     }
   }
-  if (t->discardBody) return n;
   if (!WriteAll(t->fd, data, n, t->writeErrno)) {
     t->writeFailed = true;
     return 0;
   }
-  t->written += static_cast<std::int64_t>(n);
   (*t->onBytes)(static_cast<std::int64_t>(n));
   return n;
 }
@@ -125,9 +90,9 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return (*t->stop)() ? 1 : 0;
 }
 
-std::int64_t SizeOf(const std::string& path) {
+std::int64_t SizeOfFd(int fd) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+  return ::fstat(fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
 }
 
 }  // namespace
@@ -135,7 +100,7 @@ std::int64_t SizeOf(const std::string& path) {
 SegmentFetcher::SegmentFetcher(std::string caFile, std::function<bool()> stopRequested,
                                std::function<void(std::int64_t)> onBytes)
     : caFile_(std::move(caFile)), stopRequested_(std::move(stopRequested)), onBytes_(std::move(onBytes)) {
-  EnsureCurlInitialized();
+  net::EnsureCurlGlobalInit();
   curl_ = curl_easy_init();
 }
 
@@ -145,68 +110,70 @@ SegmentFetcher::~SegmentFetcher() {
 
 FetchOutcome SegmentFetcher::Fetch(const std::string& url, const std::string& finalPath) {
   if (!curl_) return {FetchOutcome::Transient, "curl_easy_init failed"};
-  std::string partPath = finalPath + ".part";
+  const std::string partPath = finalPath + ".part";
+  // Lessons and keys are the user's own: readable by nobody else, whatever the umask.
+  const int fd = ::open(partPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return {FetchOutcome::WriteFailed, "cannot write " + partPath + ": " + std::strerror(errno)};
+  ::fchmod(fd, 0600);
+  FetchOutcome outcome = FetchInto(fd, url, partPath, false);
+  // A part file that cannot be continued is replaced by the whole file at once.
+  if (outcome.kind == FetchOutcome::Transient && restartNow_) outcome = FetchInto(fd, url, partPath, true);
+  ::close(fd);
+  if (outcome.kind != FetchOutcome::Ok) return outcome;
+  if (::rename(partPath.c_str(), finalPath.c_str()) != 0) {
+    return {FetchOutcome::WriteFailed, "cannot rename " + partPath + ": " + std::strerror(errno)};
+  }
+  return {FetchOutcome::Ok, {}};
+}
+
+FetchOutcome SegmentFetcher::FetchInto(int fd, const std::string& url, const std::string& partPath,
+                                       bool wholeFile) {
+  restartNow_ = false;
+  const off_t end = ::lseek(fd, 0, SEEK_END);
+  net::ResumeSession session(partPath, end > 0 ? static_cast<std::int64_t>(end) : 0, net::Expect::Media,
+                             wholeFile);
   Transfer t;
+  t.fd = fd;
+  t.session = &session;
   t.onBytes = &onBytes_;
   t.stop = &stopRequested_;
-  t.fd = ::open(partPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (t.fd < 0) return {FetchOutcome::WriteFailed, "cannot write " + partPath + ": " + std::strerror(errno)};
-  off_t end = ::lseek(t.fd, 0, SEEK_END);
-  t.offset = end > 0 ? static_cast<std::int64_t>(end) : 0;
 
   curl_easy_reset(curl_);
   ApplyTransport(curl_, caFile_);
   curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, &OnHeader);
-  curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &OnBody);
   curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &OnProgress);
   curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, &t);
-  std::string range;
-  if (t.offset > 0) {
-    range = std::to_string(t.offset) + "-";
-    curl_easy_setopt(curl_, CURLOPT_RANGE, range.c_str());
-  }
-  CURLcode rc = curl_easy_perform(curl_);
-  ::close(t.fd);
+  session.Prepare(curl_);
+  const CURLcode rc = curl_easy_perform(curl_);
 
   if (t.writeFailed) {
     return {FetchOutcome::WriteFailed, "cannot write " + partPath + ": " + std::strerror(t.writeErrno)};
   }
   if (rc == CURLE_ABORTED_BY_CALLBACK && stopRequested_()) return {FetchOutcome::Stopped, "stopped"};
-  if (rc != CURLE_OK) {
+  const net::ResumeSession::Verdict verdict = session.Finish(rc, SizeOfFd(fd));
+  switch (verdict.result) {
+    case net::ResumeSession::Result::Complete:
+      return {FetchOutcome::Ok, {}};
+    case net::ResumeSession::Result::RestartFromZero:
+      session.Forget();
+      restartNow_ = true;
+      return {FetchOutcome::Transient, "transfer of " + url + " starts over: " + verdict.reason};
+    case net::ResumeSession::Result::Failed:
+      break;
+  }
+  const long status = session.Headers().status;
+  if (!t.refused && rc != CURLE_OK) {
     return {FetchOutcome::Transient, std::string("transfer of ") + url + " failed: " + curl_easy_strerror(rc)};
   }
-  if (t.status == 416 && t.offset > 0) {
-    // The part file is not a prefix of this resource: begin again on the next attempt.
-    if (::truncate(partPath.c_str(), 0) == 0) onBytes_(-t.offset);
-    return {FetchOutcome::Transient, "range of " + url + " not satisfiable, starting over"};
-  }
-  if (t.status == 206 && t.rangeStart != t.offset) {
-    return {FetchOutcome::Transient, "server sent the wrong range of " + url};
-  }
-  if (t.status != 200 && t.status != 206) {
-    bool permanent = t.status >= 400 && t.status < 500 && t.status != 408 && t.status != 429;
+  if (status >= 400 && status != 416) {
+    const bool permanent = status < 500 && status != 408 && status != 429;
     return {permanent ? FetchOutcome::Permanent : FetchOutcome::Transient,
-            "HTTP " + std::to_string(t.status) + " for " + url};
+            "HTTP " + std::to_string(status) + " for " + url};
   }
-  std::int64_t expected = -1;
-  if (t.status == 206) {
-    expected = t.rangeTotal;
-  } else if (t.contentLength >= 0) {
-    expected = t.contentLength;
-  }
-  std::int64_t have = SizeOf(partPath);
-  if (expected >= 0 && have != expected) {
-    return {FetchOutcome::Transient, "transfer of " + url + " ended after " + std::to_string(have) + " of " +
-                                         std::to_string(expected) + " bytes"};
-  }
-  if (::rename(partPath.c_str(), finalPath.c_str()) != 0) {
-    return {FetchOutcome::WriteFailed, "cannot rename " + partPath + ": " + std::strerror(errno)};
-  }
-  return {FetchOutcome::Ok, {}};
+  return {FetchOutcome::Transient, "transfer of " + url + " failed: " + verdict.reason};
 }
 
 FetchOutcome SegmentFetcher::FetchWithRetry(const std::string& url, const std::string& finalPath, int attempts,

@@ -1,6 +1,7 @@
 // Fetches one media file of a download (segment or key) with libcurl into a
-// temporary ".part" name beside its final name, resuming a partial file with a
-// Range request and renaming it only once its announced length has arrived.
+// temporary ".part" name beside its final name (0600), resuming a partial file
+// through the shared resume session and renaming it only once it passed: its
+// announced length arrived and the body is not a text answer in place of media.
 // Used on one thread at a time; keeps its connection between files.
 #pragma once
 
@@ -35,10 +36,13 @@ class SegmentFetcher {
                               int backoffMs);
 
  private:
+  FetchOutcome FetchInto(int fd, const std::string& url, const std::string& partPath, bool wholeFile);
+
   std::string caFile_;
   std::function<bool()> stopRequested_;
   std::function<void(std::int64_t)> onBytes_;
   CURL* curl_ = nullptr;
+  bool restartNow_ = false;  // the last attempt found the part file cannot be continued
 };
 
 }  // namespace vod

@@ -10,6 +10,7 @@
 #include "win/diag.h"
 #include "win/keymap.h"
 #include "win/native_window.h"
+#include "win/ui_thread.h"
 
 namespace win {
 namespace detail {
@@ -105,6 +106,7 @@ void DropHotKeys(HWND hwnd) {
 }  // namespace detail
 
 bool RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT vk) {
+  QALM_CHECK_UI_THREAD();
   if (!detail::Find(hwnd)) return false;
   GdkDisplay* gd = nullptr;
   Display* dpy = detail::XDisplay(&gd);
@@ -149,6 +151,7 @@ bool RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT vk) {
 }
 
 bool UnregisterHotKey(HWND hwnd, int id) {
+  QALM_CHECK_UI_THREAD();
   auto& keys = detail::Keys();
   auto it = std::find_if(keys.begin(), keys.end(), [&](const detail::HotKey& k) { return k.hwnd == hwnd && k.id == id; });
   if (it == keys.end()) return false;

@@ -8,13 +8,17 @@
 #include <atomic>
 #include <cassert>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 
 #include "win/diag.h"
+#include "win/ui_thread.h"
 
 namespace win {
 namespace {
@@ -68,6 +72,11 @@ class Core {
   bool IsUi() {
     std::lock_guard lock(mu_);
     return bound_ && ui_thread_ == std::this_thread::get_id();
+  }
+
+  bool IsUiOrUnbound() {
+    std::lock_guard lock(mu_);
+    return !bound_ || ui_thread_ == std::this_thread::get_id();
   }
 
   HWND Add(WindowEntry entry) {
@@ -279,6 +288,16 @@ class Core {
 void BindUiThread() { Core::Get().Bind(); }
 bool IsUiThread() { return Core::Get().IsUi(); }
 
+bool MayTouchUi() { return Core::Get().IsUiOrUnbound(); }
+
+void UiThreadViolation(const char* where) {
+  const std::string text = std::string(where) + " called off the UI thread";
+  Diag(DiagLevel::Error, text);
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
 HWND RegisterWindow(MessageHandler* handler) {
   assert(handler);
   Core::Get().Bind();
@@ -321,6 +340,15 @@ bool KillTimer(HWND hwnd, UINT_PTR id) { return Core::Get().StopTimer(hwnd, id);
 void PostTask(std::function<void()> task) {
   if (!task) return;
   Core::Get().Push(Queued{Message{}, nullptr, std::move(task)});
+}
+
+void PostTask(const LifeGuard& guard, std::function<void()> task) { PostTask(guard.Token(), std::move(task)); }
+
+void PostTask(LifeToken life, std::function<void()> task) {
+  if (!task) return;
+  PostTask([life = std::move(life), task = std::move(task)] {
+    if (life) task();
+  });
 }
 
 void PostQuitMessage(int exitCode) { Core::Get().Quit(exitCode); }

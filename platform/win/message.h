@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "win/life_guard.h"
 #include "win/types.h"
 
 namespace win {
@@ -87,6 +88,11 @@ bool KillTimer(HWND hwnd, UINT_PTR id);
 
 // Runs a closure on the UI thread. Any thread.
 void PostTask(std::function<void()> task);
+// The same, for work on an object: the closure is dropped unless the guard's owner
+// still lives when it is due. The guard is read on the calling thread, so post from
+// the owner's thread (the UI thread); a worker posts with a token taken there.
+void PostTask(const LifeGuard& guard, std::function<void()> task);
+void PostTask(LifeToken life, std::function<void()> task);
 
 // Ends RunMessageLoop (and every nested loop) with exitCode. Any thread.
 void PostQuitMessage(int exitCode);

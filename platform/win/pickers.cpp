@@ -1,6 +1,9 @@
 // Modal file and folder pickers over GtkFileChooserDialog.
 #include <gtk/gtk.h>
 
+#include <string>
+
+#include "win/ui_thread.h"
 #include "win/window.h"
 
 namespace win {
@@ -13,10 +16,25 @@ GtkWindow* OwnerWindow(HWND owner) {
   return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
 }
 
+// "*.jpg" as "*.[jJ][pP][gG]": GTK 3's patterns match case-sensitively, and pictures
+// from cameras and other systems are often named "PHOTO.JPG".
+std::string AnyCase(const std::string& pattern) {
+  std::string out;
+  for (char c : pattern) {
+    const char lower = g_ascii_tolower(c), upper = g_ascii_toupper(c);
+    if (lower == upper) {
+      out.push_back(c);
+    } else {
+      out += {'[', lower, upper, ']'};
+    }
+  }
+  return out;
+}
+
 void AddFilter(GtkFileChooser* chooser, const char* name, const char* pattern) {
   GtkFileFilter* filter = gtk_file_filter_new();
   gtk_file_filter_set_name(filter, name);
-  gtk_file_filter_add_pattern(filter, pattern);
+  gtk_file_filter_add_pattern(filter, AnyCase(pattern).c_str());
   gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
 }
 
@@ -36,6 +54,7 @@ std::string Run(GtkWidget* dialog) {
 }  // namespace
 
 std::string ShowOpenPictureDialog(HWND owner, const std::string& initialFolder) {
+  QALM_CHECK_UI_THREAD();
   if (!gdk_display_get_default()) return {};
   GtkWidget* dialog = gtk_file_chooser_dialog_new(nullptr, OwnerWindow(owner), GTK_FILE_CHOOSER_ACTION_OPEN,
                                                   "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT,
@@ -57,6 +76,7 @@ std::string ShowOpenPictureDialog(HWND owner, const std::string& initialFolder) 
 }
 
 std::string ShowFolderDialog(HWND owner, const std::string& title) {
+  QALM_CHECK_UI_THREAD();
   if (!gdk_display_get_default()) return {};
   GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), OwnerWindow(owner),
                                                   GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",

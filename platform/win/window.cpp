@@ -9,6 +9,7 @@
 #include "win/diag.h"
 #include "win/native_window.h"
 #include "win/remote_window.h"
+#include "win/ui_thread.h"
 
 namespace win {
 namespace detail {
@@ -31,12 +32,6 @@ gboolean Reap(gpointer) {
   t.reaper = 0;
   t.graveyard.clear();
   return G_SOURCE_REMOVE;
-}
-
-bool CheckUi(const char* what) {
-  if (IsUiThread()) return true;
-  Diag(DiagLevel::Error, std::string(what) + " called off the UI thread");
-  return false;
 }
 
 }  // namespace
@@ -99,7 +94,8 @@ bool InitGui(int* argc, char*** argv) {
 }
 
 HWND CreateNativeWindow(MessageHandler* handler, const CreateParams& params) {
-  if (!handler || !detail::CheckUi("CreateNativeWindow")) return nullptr;
+  QALM_CHECK_UI_THREAD();
+  if (!handler) return nullptr;
   if (!gdk_display_get_default()) {
     Diag(DiagLevel::Error, "CreateNativeWindow: GTK is not initialised");
     return nullptr;
@@ -197,7 +193,7 @@ HWND CreateNativeWindow(MessageHandler* handler, const CreateParams& params) {
 }
 
 bool DestroyWindow(HWND hwnd) {
-  if (!detail::CheckUi("DestroyWindow")) return false;
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = detail::Find(hwnd);
   if (!w || w->destroying) return false;
   w->destroying = true;
@@ -237,6 +233,7 @@ bool DestroyWindow(HWND hwnd) {
 }
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
+  QALM_CHECK_UI_THREAD();
   switch (message) {
     case WM_CLOSE:
       DestroyWindow(hwnd);
@@ -267,17 +264,20 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
 }
 
 GtkWidget* GetNativeWindow(HWND hwnd) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = detail::Find(hwnd);
   if (!w) return nullptr;
   return w->toplevel ? w->toplevel : w->canvas;
 }
 
 GtkWidget* GetCanvas(HWND hwnd) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = detail::Find(hwnd);
   return w ? w->canvas : nullptr;
 }
 
 HWND WindowFromWidget(GtkWidget* widget) {
+  QALM_CHECK_UI_THREAD();
   // The innermost canvas wins, so a widget inside a child window maps to the child.
   for (GtkWidget* cur = widget; cur; cur = gtk_widget_get_parent(cur)) {
     for (NativeWindow* w : detail::AllWindows()) {
@@ -288,6 +288,7 @@ HWND WindowFromWidget(GtkWidget* widget) {
 }
 
 void InvalidateRect(HWND hwnd, const RECT* rect) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = detail::Find(hwnd);
   if (!w) return;
   if (!rect) {
@@ -299,6 +300,7 @@ void InvalidateRect(HWND hwnd, const RECT* rect) {
 }
 
 bool SetWindowText(HWND hwnd, const std::string& text) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = detail::Find(hwnd);
   if (!w) return false;
   if (w->title == text) return true;
@@ -318,16 +320,19 @@ bool SetWindowIcon(HWND hwnd, const std::string& pictureFile) {
 }
 
 std::string GetWindowText(HWND hwnd) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = detail::Find(hwnd);
   return w ? w->title : std::string();
 }
 
 std::string GetClassName(HWND hwnd) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = detail::Find(hwnd);
   return w ? w->className : std::string();
 }
 
 uint32_t GetWindowStyle(HWND hwnd) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = detail::Find(hwnd);
   if (!w) return 0;
   uint32_t style = w->style;
@@ -339,17 +344,20 @@ uint32_t GetWindowStyle(HWND hwnd) {
 }
 
 uint32_t GetWindowExStyle(HWND hwnd) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = detail::Find(hwnd);
   if (!w) return 0;
   return w->topmost ? (w->exStyle | WS_EX_TOPMOST) : (w->exStyle & ~WS_EX_TOPMOST);
 }
 
 HWND GetParent(HWND hwnd) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = detail::Find(hwnd);
   return w ? w->parent : nullptr;
 }
 
 HWND FindWindow(const std::string& className, const std::string& title) {
+  QALM_CHECK_UI_THREAD();
   for (NativeWindow* w : detail::AllWindows()) {
     if (w->child) continue;
     if (!className.empty() && w->className != className) continue;

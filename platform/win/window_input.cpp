@@ -2,6 +2,7 @@
 #include <gdk/gdkx.h>
 
 #include "win/native_window.h"
+#include "win/ui_thread.h"
 
 namespace win {
 namespace detail {
@@ -81,6 +82,7 @@ using detail::Find;
 using detail::NativeWindow;
 
 bool SetForegroundWindow(HWND hwnd) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = detail::TopOf(Find(hwnd));
   if (!w || !w->visible || w->iconic) return false;
   GdkWindow* gw = gtk_widget_get_window(w->toplevel);
@@ -91,6 +93,7 @@ bool SetForegroundWindow(HWND hwnd) {
 }
 
 HWND GetForegroundWindow() {
+  QALM_CHECK_UI_THREAD();
   for (NativeWindow* w : detail::AllWindows()) {
     if (w->toplevel && gtk_window_is_active(GTK_WINDOW(w->toplevel))) return w->hwnd;
   }
@@ -98,6 +101,7 @@ HWND GetForegroundWindow() {
 }
 
 HWND GetFocus() {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* active = Find(GetForegroundWindow());
   if (!active) return nullptr;
   GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(active->toplevel));
@@ -106,6 +110,7 @@ HWND GetFocus() {
 }
 
 HWND SetFocus(HWND hwnd) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = Find(hwnd);
   if (!w) return nullptr;
   const HWND previous = GetFocus();
@@ -116,6 +121,7 @@ HWND SetFocus(HWND hwnd) {
 }
 
 bool EnableWindow(HWND hwnd, bool enable) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = Find(hwnd);
   if (!w) return false;
   const bool wasDisabled = !w->enabled;
@@ -127,11 +133,13 @@ bool EnableWindow(HWND hwnd, bool enable) {
 }
 
 bool IsWindowEnabled(HWND hwnd) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = Find(hwnd);
   return w && w->enabled;
 }
 
 HWND SetCapture(HWND hwnd) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = Find(hwnd);
   if (!w) return nullptr;
   const HWND previous = detail::CaptureHandle();
@@ -154,6 +162,7 @@ HWND SetCapture(HWND hwnd) {
 }
 
 bool ReleaseCapture() {
+  QALM_CHECK_UI_THREAD();
   const HWND previous = detail::CaptureHandle();
   if (!previous) return true;
   detail::CaptureHandle() = nullptr;
@@ -163,11 +172,13 @@ bool ReleaseCapture() {
 }
 
 HWND GetCapture() {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = detail::CaptureWindow();
   return w ? w->hwnd : nullptr;
 }
 
 bool SetWindowCursor(HWND hwnd, int cursorId) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = Find(hwnd);
   if (!w) return false;
   w->cursorId = cursorId;
@@ -180,6 +191,7 @@ bool SetWindowCursor(HWND hwnd, int cursorId) {
 }
 
 bool GetCursorPos(POINT* point) {
+  QALM_CHECK_UI_THREAD();
   GdkDevice* pointer = detail::Pointer();
   if (!pointer || !point) return false;
   gdk_device_get_position(pointer, nullptr, &point->x, &point->y);
@@ -187,6 +199,7 @@ bool GetCursorPos(POINT* point) {
 }
 
 short GetKeyState(int vk) {
+  QALM_CHECK_UI_THREAD();
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return 0;
   GdkKeymap* keymap = gdk_keymap_get_for_display(display);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "win/native_window.h"
+#include "win/ui_thread.h"
 
 namespace win {
 namespace detail {
@@ -259,6 +260,7 @@ using detail::Find;
 using detail::NativeWindow;
 
 bool ShowWindow(HWND hwnd, int cmdShow) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = Find(hwnd);
   if (!w) return false;
   const bool wasVisible = w->visible;
@@ -324,6 +326,7 @@ bool ShowWindow(HWND hwnd, int cmdShow) {
 }
 
 bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = Find(hwnd);
   if (!w) return false;
   if (w->zoomed && !w->child) {
@@ -336,6 +339,7 @@ bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint) {
 }
 
 bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = Find(hwnd);
   if (!w) return false;
   if (!(flags & SWP_NOZORDER) && !w->child) {
@@ -387,6 +391,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 }
 
 bool GetWindowRect(HWND hwnd, RECT* rect) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = Find(hwnd);
   if (!w || !rect) return false;
   const POINT origin = detail::ClientOrigin(w);
@@ -395,6 +400,7 @@ bool GetWindowRect(HWND hwnd, RECT* rect) {
 }
 
 bool GetClientRect(HWND hwnd, RECT* rect) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = Find(hwnd);
   if (!w || !rect) return false;
   *rect = RECT{0, 0, detail::Width(w->rect), detail::Height(w->rect)};
@@ -402,6 +408,7 @@ bool GetClientRect(HWND hwnd, RECT* rect) {
 }
 
 bool ClientToScreen(HWND hwnd, POINT* point) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = Find(hwnd);
   if (!w || !point) return false;
   const POINT origin = detail::ClientOrigin(w);
@@ -411,6 +418,7 @@ bool ClientToScreen(HWND hwnd, POINT* point) {
 }
 
 bool ScreenToClient(HWND hwnd, POINT* point) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = Find(hwnd);
   if (!w || !point) return false;
   const POINT origin = detail::ClientOrigin(w);
@@ -420,6 +428,7 @@ bool ScreenToClient(HWND hwnd, POINT* point) {
 }
 
 bool CenterWindow(HWND hwnd, HWND relativeTo) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = Find(hwnd);
   if (!w) return false;
   const int width = detail::Width(w->rect);
@@ -442,6 +451,7 @@ bool CenterWindow(HWND hwnd, HWND relativeTo) {
 }
 
 bool IsWindowVisible(HWND hwnd) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = Find(hwnd);
   if (!w || !w->visible) return false;
   // A child is visible only while its container is.
@@ -449,21 +459,25 @@ bool IsWindowVisible(HWND hwnd) {
 }
 
 bool IsIconic(HWND hwnd) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = Find(hwnd);
   return w && w->iconic;
 }
 
 bool IsZoomed(HWND hwnd) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = Find(hwnd);
   return w && w->zoomed && !w->iconic;
 }
 
 bool IsTopmost(HWND hwnd) {
+  QALM_CHECK_UI_THREAD();
   NativeWindow* w = Find(hwnd);
   return w && w->topmost;
 }
 
 bool GetWorkArea(HWND hwnd, RECT* rect) {
+  QALM_CHECK_UI_THREAD();
   if (!rect) return false;
   GdkMonitor* monitor = detail::MonitorOf(Find(hwnd));
   if (!monitor) return false;
@@ -474,6 +488,7 @@ bool GetWorkArea(HWND hwnd, RECT* rect) {
 }
 
 int GetDpi(HWND hwnd) {
+  QALM_CHECK_UI_THREAD();
   GdkMonitor* monitor = detail::MonitorOf(Find(hwnd));
   return 96 * (monitor ? gdk_monitor_get_scale_factor(monitor) : 1);
 }

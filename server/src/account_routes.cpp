@@ -2,10 +2,13 @@
 // code, and the start-up statistics report.
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "captcha_cipher.h"
 #include "envelope.h"
+#include "form_body.h"
+#include "guess_throttle.h"
 #include "json_out.h"
 #include "profile_store.h"
 #include "route_module.h"
@@ -18,6 +21,29 @@ namespace {
 
 constexpr int64_t kCodeLifetime = 300;  // seconds an SMS or voice code stays valid
 constexpr int kMaxCodeAttempts = 5;     // wrong guesses before a code is void
+// Wrong passwords or codes: an account or number gets five free, a peer (which may try
+// many accounts) twenty; then locks of 30 s, 1 min, 2 min, ... up to 15 minutes.
+constexpr GuessThrottle::Policy kAccountGuesses{5, 30, 900, 3600};
+constexpr GuessThrottle::Policy kPeerGuesses{20, 30, 900, 3600};
+
+std::string PeerKey(const httplib::Request& req) { return "peer:" + req.remote_addr; }
+
+// True (with the refusal written) while key or the request's peer is locked.
+bool Locked(ServerContext& ctx, const std::string& key, const httplib::Request& req, httplib::Response& res) {
+  const int64_t now = NowUnix();
+  int64_t wait = ctx.guesses.LockedFor(PeerKey(req), now);
+  if (!key.empty()) wait = std::max(wait, ctx.guesses.LockedFor(key, now));
+  if (wait <= 0) return false;
+  const std::string after = wait < 60 ? std::to_string(wait) + "秒" : std::to_string((wait + 59) / 60) + "分钟";
+  SetEnvelope(res, kCodeTooManyAttempts, "尝试次数过多，请" + after + "后再试");
+  return true;
+}
+
+void Wrong(ServerContext& ctx, const std::string& key, const httplib::Request& req) {
+  const int64_t now = NowUnix();
+  if (!key.empty()) ctx.guesses.Failed(key, kAccountGuesses, now);
+  ctx.guesses.Failed(PeerKey(req), kPeerGuesses, now);
+}
 
 bool IsMobile(const std::string& m) {
   if (m.size() != 11 || m[0] != '1') return false;
@@ -61,9 +87,18 @@ void Login(ServerContext& ctx, const httplib::Request& req, httplib::Response& r
   const std::string password = req.get_param_value("password");
   if (username.empty() || password.empty()) return SetEnvelope(res, kCodeBadRequest, "请输入用户名和密码");
   const SchoolAccount* a = ctx.school.FindAccount(username);
-  if (a == nullptr) return SetEnvelope(res, kCodeBadRequest, "用户不存在");
+  const std::string key = a == nullptr ? std::string() : "account:" + a->username;
+  if (Locked(ctx, key, req, res)) return;
+  if (a == nullptr) {
+    Wrong(ctx, key, req);
+    return SetEnvelope(res, kCodeBadRequest, "用户不存在");
+  }
   if (a->password_pbkdf2.empty()) return SetEnvelope(res, kCodeBadRequest, "该账号未设置密码，请使用验证码登录");
-  if (!School::PasswordMatches(*a, password)) return SetEnvelope(res, kCodeBadRequest, "用户名或密码错误");
+  if (!School::PasswordMatches(*a, password)) {
+    Wrong(ctx, key, req);
+    return SetEnvelope(res, kCodeBadRequest, "用户名或密码错误");
+  }
+  ctx.guesses.Succeeded(key);
   SetEnvelope(res, kCodeOk, "登录成功", LoginData(ctx, *a, IssueToken(ctx, a->username)));
 }
 
@@ -80,6 +115,9 @@ void SmsLogin(ServerContext& ctx, const httplib::Request& req, httplib::Response
   const std::string mobile = req.get_param_value("mobile");
   const std::string code = req.get_param_value("code");
   if (mobile.empty() || code.empty()) return SetEnvelope(res, kCodeBadRequest, "请输入手机号和验证码");
+  // Counted per number rather than per code, so asking for a new code does not buy new tries.
+  const std::string key = "mobile:" + mobile;
+  if (Locked(ctx, key, req, res)) return;
   std::vector<ServerDb::Row> rows;
   ctx.db.Exec("SELECT code, expires, attempts FROM sms_codes WHERE mobile=?1", {mobile}, &rows);
   if (rows.empty()) return SetEnvelope(res, kCodeBadRequest, "请先获取验证码");
@@ -89,9 +127,11 @@ void SmsLogin(ServerContext& ctx, const httplib::Request& req, httplib::Response
   }
   if (rows[0][0].value_or("") != code) {
     ctx.db.Exec("UPDATE sms_codes SET attempts=attempts+1 WHERE mobile=?1", {mobile});
+    Wrong(ctx, key, req);
     return SetEnvelope(res, kCodeBadRequest, "验证码错误");
   }
   ctx.db.Exec("DELETE FROM sms_codes WHERE mobile=?1", {mobile});
+  ctx.guesses.Succeeded(key);
   const SchoolAccount* a = ctx.school.FindByMobile(mobile);
   if (a == nullptr) return SetEnvelope(res, kCodeBadRequest, "该手机号未注册");
   SetEnvelope(res, kCodeOk, "登录成功", LoginData(ctx, *a, IssueToken(ctx, a->username)));
@@ -118,11 +158,11 @@ void PcStatistics(ServerContext& ctx, const httplib::Request& req, httplib::Resp
 }
 
 void RegisterAccountRoutes(httplib::Server& server, ServerContext& ctx) {
-  server.Post("/api/login", WithContext(ctx, &Login));
-  server.Post("/api/sms/sendCaptcha2", WithContext(ctx, &SendCaptcha));
-  server.Post("/api/login/smslogin", WithContext(ctx, &SmsLogin));
-  server.Post("/api/sms/sendCallByTts", WithContext(ctx, &VoiceCode));
-  server.Post("/api/login/pcstatistics", WithContext(ctx, &PcStatistics));
+  PostForm(server, "/api/login", kFormBodyCap, WithContext(ctx, &Login));
+  PostForm(server, "/api/sms/sendCaptcha2", kFormBodyCap, WithContext(ctx, &SendCaptcha));
+  PostForm(server, "/api/login/smslogin", kFormBodyCap, WithContext(ctx, &SmsLogin));
+  PostForm(server, "/api/sms/sendCallByTts", kFormBodyCap, WithContext(ctx, &VoiceCode));
+  PostForm(server, "/api/login/pcstatistics", kFormBodyCap, WithContext(ctx, &PcStatistics));
 }
 
 const bool registered = RegisterRouteModule("account", &RegisterAccountRoutes);

@@ -7,6 +7,7 @@
 #include "route_module.h"
 #include "server_context.h"
 #include "server_db.h"
+#include "url_signer.h"
 
 namespace {
 
@@ -43,6 +44,16 @@ void RegisterAdminRoutes(httplib::Server& server, ServerContext& ctx) {
     if (!guard(req, res)) return;
     const auto code = ctx.db.QueryValue("SELECT code FROM sms_codes WHERE mobile=?1", {req.get_param_value("mobile")});
     res.set_content(code.value_or(""), "text/plain");
+  });
+  // The signed address of a file path, as the API's replies hand them out.
+  server.Get("/admin/sign", [&ctx, guard](const httplib::Request& req, httplib::Response& res) {
+    if (!guard(req, res)) return;
+    const std::string path = req.get_param_value("path");
+    if (path.empty() || path[0] != '/') {
+      res.status = 400;
+      return;
+    }
+    res.set_content(SignedUrl(ctx, path), "text/plain");
   });
   // Rows recorded by the statistics endpoint, one "name|version|id" line each.
   server.Get("/admin/pcstatistics", [&ctx, guard](const httplib::Request& req, httplib::Response& res) {

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "envelope.h"
+#include "form_body.h"
 #include "json_out.h"
 #include "profile_store.h"
 #include "route_module.h"
@@ -10,6 +11,7 @@
 #include "server_context.h"
 #include "server_db.h"
 #include "sessions.h"
+#include "url_signer.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ void WriteClass(JsonOut& j, const ServerContext& ctx, const SchoolClass& c) {
         .Field("name", h.name)
         .Field("sort", h.sort)
         .Field("file_size", std::to_string(h.kbytes))
-        .Field("file_url", PublicUrl(ctx, path))
+        .Field("file_url", SignedUrl(ctx, path))
         .Field("create_time", h.create_time)
         .Field("last_time", h.last_time)
         .Field("is_delete", h.is_delete)
@@ -181,9 +183,9 @@ void LearnProgress(ServerContext& ctx, const httplib::Request& req, httplib::Res
 }
 
 void RegisterCourseRoutes(httplib::Server& server, ServerContext& ctx) {
-  server.Post("/api/user/myCourse", WithContext(ctx, &MyCourse));
-  server.Post("/api/user/myClass", WithContext(ctx, &MyClass));
-  server.Post("/api/user/learnProgress", WithContext(ctx, &LearnProgress));
+  PostForm(server, "/api/user/myCourse", kFormBodyCap, WithContext(ctx, &MyCourse));
+  PostForm(server, "/api/user/myClass", kFormBodyCap, WithContext(ctx, &MyClass));
+  PostForm(server, "/api/user/learnProgress", kFormBodyCap, WithContext(ctx, &LearnProgress));
 }
 
 const bool registered = RegisterRouteModule("course", &RegisterCourseRoutes);

@@ -9,7 +9,9 @@
 constexpr int kCodeOk = 200;
 constexpr int kCodeBadRequest = 400;
 constexpr int kCodeTokenExpired = 401;
+constexpr int kCodeForbidden = 403;
 constexpr int kCodeNotFound = 404;
+constexpr int kCodeTooManyAttempts = 429;
 constexpr int kCodeEmpty = 500;
 inline constexpr const char* kMsgTokenExpired = "登录已过期，请重新登录";
 

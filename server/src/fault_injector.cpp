@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "envelope.h"
+#include "url_signer.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ bool FaultInjector::Arm(const std::string& prefix, const std::string& kind, int 
   const auto k = KindOf(kind);
   if (!k || count <= 0 || prefix.empty() || prefix[0] != '/') return false;
   std::lock_guard lock(mutex_);
-  armed_.push_back({prefix, Fault{*k, value}, count});
+  // A prefix copied from a signed address names the same file as the unsigned one.
+  armed_.push_back({UnsignedPath(prefix), Fault{*k, value}, count});
   return true;
 }
 
@@ -85,41 +87,41 @@ std::optional<Fault> FaultInjector::Take(const std::string& path) {
   return std::nullopt;
 }
 
-void FaultInjector::Install(httplib::Server& server) {
-  server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    tDropAfter = -1;
-    if (req.path.rfind("/admin/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
-    const auto fault = Take(req.path);
-    if (!fault) return httplib::Server::HandlerResponse::Unhandled;
-    switch (fault->kind) {
-      case FaultKind::kDelay:
-        std::this_thread::sleep_for(std::chrono::milliseconds(fault->value));
-        return httplib::Server::HandlerResponse::Unhandled;
-      case FaultKind::kDrop:
-        tDropAfter = fault->value < 0 ? 0 : fault->value;
-        return httplib::Server::HandlerResponse::Unhandled;
-      case FaultKind::kHttp500:
-        res.status = 500;
-        res.set_content("<html><head><title>500 Internal Server Error</title></head>"
-                        "<body><h1>500 Internal Server Error</h1></body></html>", "text/html");
-        return httplib::Server::HandlerResponse::Handled;
-      case FaultKind::kNonJson:
-        res.status = 200;
-        res.set_content("service temporarily unavailable", "text/plain");
-        return httplib::Server::HandlerResponse::Handled;
-      case FaultKind::kExpired:
-        SetEnvelope(res, kCodeTokenExpired, kMsgTokenExpired);
-        return httplib::Server::HandlerResponse::Handled;
-      case FaultKind::kNotFound:
-        res.status = 404;
-        res.set_content("Not Found", "text/plain");
-        return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
-    if (tDropAfter < 0) return;
-    CutBody(res, static_cast<size_t>(tDropAfter));
-    tDropAfter = -1;
-  });
+httplib::Server::HandlerResponse FaultInjector::BeforeRouting(const httplib::Request& req, httplib::Response& res) {
+  tDropAfter = -1;
+  if (req.path.rfind("/admin/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
+  // Signed addresses are matched without their token, so a prefix names the file.
+  const auto fault = Take(UnsignedPath(req.path));
+  if (!fault) return httplib::Server::HandlerResponse::Unhandled;
+  switch (fault->kind) {
+    case FaultKind::kDelay:
+      std::this_thread::sleep_for(std::chrono::milliseconds(fault->value));
+      return httplib::Server::HandlerResponse::Unhandled;
+    case FaultKind::kDrop:
+      tDropAfter = fault->value < 0 ? 0 : fault->value;
+      return httplib::Server::HandlerResponse::Unhandled;
+    case FaultKind::kHttp500:
+      res.status = 500;
+      res.set_content("<html><head><title>500 Internal Server Error</title></head>"
+                      "<body><h1>500 Internal Server Error</h1></body></html>", "text/html");
+      return httplib::Server::HandlerResponse::Handled;
+    case FaultKind::kNonJson:
+      res.status = 200;
+      res.set_content("service temporarily unavailable", "text/plain");
+      return httplib::Server::HandlerResponse::Handled;
+    case FaultKind::kExpired:
+      SetEnvelope(res, kCodeTokenExpired, kMsgTokenExpired);
+      return httplib::Server::HandlerResponse::Handled;
+    case FaultKind::kNotFound:
+      res.status = 404;
+      res.set_content("Not Found", "text/plain");
+      return httplib::Server::HandlerResponse::Handled;
+  }
+  return httplib::Server::HandlerResponse::Unhandled;
+}
+
+void FaultInjector::AfterRouting(httplib::Response& res) {
+  if (tDropAfter < 0) return;
+  CutBody(res, static_cast<size_t>(tDropAfter));
+  tDropAfter = -1;
 }

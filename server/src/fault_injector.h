@@ -32,9 +32,10 @@ class FaultInjector {
   // Takes one hit of the first armed fault matching path, if any.
   std::optional<Fault> Take(const std::string& path);
 
-  // Hooks the injector into the server: faults are applied before routing, and a
-  // dropped connection is cut while the body is written.
-  void Install(httplib::Server& server);
+  // The server's hooks: faults are applied before routing, and a dropped connection is
+  // cut while the body is written. Both run on the request's worker thread.
+  httplib::Server::HandlerResponse BeforeRouting(const httplib::Request& req, httplib::Response& res);
+  void AfterRouting(httplib::Response& res);
 
  private:
   struct Armed {

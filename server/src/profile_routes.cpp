@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "envelope.h"
+#include "form_body.h"
+#include "file_response.h"
 #include "json_out.h"
 #include "profile_store.h"
 #include "route_module.h"
@@ -101,10 +103,14 @@ void ChangeAvatar(ServerContext& ctx, const httplib::Request& req, httplib::Resp
   const std::string ext = PictureExtension(file.content);
   if (ext.empty()) return SetEnvelope(res, kCodeBadRequest, "图片格式不支持");
 
-  unsigned char rnd[6];
-  RAND_bytes(rnd, sizeof rnd);
+  // 128 random bits: the name is the picture's only protection, so it cannot be guessed.
+  unsigned char rnd[16];
+  if (RAND_bytes(rnd, sizeof rnd) != 1) return SetEnvelope(res, 503, "保存失败");
   std::string name = a->id + "-";
-  for (unsigned char c : rnd) name += "0123456789abcdef"[c & 15];
+  for (unsigned char c : rnd) {
+    name += "0123456789abcdef"[c >> 4];
+    name += "0123456789abcdef"[c & 15];
+  }
   name += "." + ext;
   const std::filesystem::path dir = std::filesystem::path(ctx.dataDir) / "avatars";
   std::error_code ec;
@@ -125,21 +131,16 @@ void ChangeAvatar(ServerContext& ctx, const httplib::Request& req, httplib::Resp
 void ServeAvatar(ServerContext& ctx, const httplib::Request& req, httplib::Response& res) {
   // The pattern admits only "<digits>-<hex>.<ext>", so the name cannot leave the folder.
   const std::string name = req.matches[1];
-  std::ifstream in(std::filesystem::path(ctx.dataDir) / "avatars" / name, std::ios::binary);
-  if (!in) {
-    res.status = 404;
-    return;
-  }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string ext = name.substr(name.rfind('.') + 1);
-  res.set_content(bytes, ext == "jpg" ? "image/jpeg" : "image/" + ext);
+  const auto path = std::filesystem::path(ctx.dataDir) / "avatars" / name;
+  if (!ServeDiskFile(req, res, path.string(), ext == "jpg" ? "image/jpeg" : "image/" + ext)) res.status = 404;
 }
 
 void RegisterProfileRoutes(httplib::Server& server, ServerContext& ctx) {
-  server.Post("/api/user/myInfo", WithContext(ctx, &MyInfo));
-  server.Post("/api/user/updateInfo", WithContext(ctx, &UpdateInfo));
-  server.Post("/api/user/changeAvatar", WithContext(ctx, &ChangeAvatar));
-  server.Get(R"(/files/avatar/([0-9]+-[0-9a-f]+\.(png|jpg|gif|bmp)))", WithContext(ctx, &ServeAvatar));
+  PostForm(server, "/api/user/myInfo", kFormBodyCap, WithContext(ctx, &MyInfo));
+  PostForm(server, "/api/user/updateInfo", kFormBodyCap, WithContext(ctx, &UpdateInfo));
+  PostForm(server, "/api/user/changeAvatar", kUploadBodyCap, WithContext(ctx, &ChangeAvatar));
+  server.Get(R"(/files/avatar/([0-9]+-[0-9a-f]{32}\.(png|jpg|gif|bmp)))", WithContext(ctx, &ServeAvatar));
 }
 
 const bool registered = RegisterRouteModule("profile", &RegisterProfileRoutes);

@@ -46,6 +46,7 @@ std::optional<LessonMedia> FindLessonMedia(const std::string& assetsDir, const s
       auto size = fs::file_size(media.folder + "/" + line, ec);
       if (!ec) media.hlsBytes += static_cast<int64_t>(size);
     } else if (line.rfind("#EXT-X-KEY:", 0) == 0) {
+      if (line.find("METHOD=NONE") == std::string::npos) media.encrypted = true;
       auto uri = line.find("URI=\"");
       auto end = uri == std::string::npos ? uri : line.find('"', uri + 5);
       if (end != std::string::npos) {

@@ -13,6 +13,7 @@ struct LessonMedia {
   double durationSeconds = 0;  // sum of the playlist's segment durations
   int64_t hlsBytes = 0;        // playlist, segments and keys together
   int64_t mp4Bytes = 0;
+  bool encrypted = false;      // segments under AES keys: the lesson is never served as plain MP4
 };
 
 // A video id as the media layout accepts it: letters, digits, "_" and "-".

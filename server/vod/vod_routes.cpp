@@ -1,20 +1,17 @@
 // The VOD service of the demo school: play info for a video id and a play auth
 // issued by the school's API, and the lesson media (HLS playlists, segments, keys
-// and MP4 files) with HTTP Range. Test-only: /admin/vod/playauth issues a play auth.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// and MP4 files) at signed addresses, with HTTP Range and validators. Test-only: /admin/vod/playauth issues a play auth.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "envelope.h"
+#include "file_response.h"
 #include "media_library.h"
 #include "play_auth.h"
 #include "route_module.h"
 #include "server_context.h"
+#include "url_signer.h"
 
 namespace {
 
@@ -38,29 +35,6 @@ const char* ContentTypeOf(const std::string& name) {
   if (ends(".ts")) return "video/mp2t";
   if (ends(".mp4")) return "video/mp4";
   return "application/octet-stream";
-}
-
-// Streams a file; httplib answers Range requests from a provider of known length.
-bool ServeFile(const std::string& path, httplib::Response& res) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  auto file = std::shared_ptr<int>(new int(fd), [](int* p) {
-    ::close(*p);
-    delete p;
-  });
-  std::string name = path.substr(path.rfind('/') + 1);
-  res.set_content_provider(
-      static_cast<size_t>(st.st_size), ContentTypeOf(name),
-      [file](size_t offset, size_t length, httplib::DataSink& sink) {
-        char buf[64 * 1024];
-        size_t n = std::min(length, sizeof buf);
-        ssize_t got = ::pread(*file, buf, n, static_cast<off_t>(offset));
-        if (got <= 0) return false;
-        return sink.write(buf, static_cast<size_t>(got));
-      });
-  return true;
 }
 
 bool FromLoopback(const httplib::Request& req) {
@@ -89,7 +63,7 @@ void RegisterVodRoutes(httplib::Server& server, ServerContext& ctx) {
       JsonError(res, 404, "InvalidVideo.NotFound", "no video " + vid);
       return;
     }
-    const std::string url = ctx.baseUrl + "/vod/media/" + vid + "/index.m3u8";
+    const std::string url = SignedUrl(ctx, "/vod/media/" + vid + "/index.m3u8");
     char duration[32];
     std::snprintf(duration, sizeof duration, "%.3f", media->durationSeconds);
     const std::string size = std::to_string(media->hlsBytes);
@@ -101,11 +75,18 @@ void RegisterVodRoutes(httplib::Server& server, ServerContext& ctx) {
   });
 
   // GET /vod/media/<vid>/<file>: playlists, segments, keys and the MP4 file.
-  server.Get(R"(/vod/media/([^/]+)/([^/]+))", [&ctx](const httplib::Request& req, httplib::Response& res) {
+  // The address carries a token signed for the lesson's folder (see url_signer.h).
+  server.Get(R"(/vod/media/([^/]+)/(?:[^/]+/)?([^/]+))", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    if (!RequireSignedPath(ctx, req, res)) return;
     const std::string vid = req.matches[1];
     const std::string name = req.matches[2];
-    if (!IsSafeVideoId(vid) || !IsSafeMediaFileName(name) ||
-        !ServeFile(ctx.assetsDir + "/media/" + vid + "/" + name, res)) {
+    // The encrypted lesson is served only as its encrypted segments.
+    const bool plainCopy = name == vid + ".mp4" && [&] {
+      const auto media = FindLessonMedia(ctx.assetsDir, vid);
+      return media && media->encrypted;
+    }();
+    if (plainCopy || !IsSafeVideoId(vid) || !IsSafeMediaFileName(name) ||
+        !ServeDiskFile(req, res, ctx.assetsDir + "/media/" + vid + "/" + name, ContentTypeOf(name))) {
       res.status = 404;
       res.set_content("Not Found", "text/plain");
     }

@@ -1,5 +1,6 @@
-// libcurl transfers of the API client. The HTTP status is never looked at: an error
-// page is a completed transfer whose body the JSON reader then rejects.
+// libcurl transfers of the API client over the shared transport policy. The HTTP
+// status is never looked at: an error page is a completed transfer whose body the
+// JSON reader then rejects.
 #include "api/http_client.h"
 
 #include <curl/curl.h>
@@ -8,10 +9,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "net/transport.h"
 #include "shell/log.h"
 #include "shell/settings.h"
 
 namespace {
+
+constexpr long kConnectTimeoutSeconds = 30;
 
 struct EasyDeleter {
   void operator()(CURL* h) const { curl_easy_cleanup(h); }
@@ -79,16 +83,14 @@ std::string RedactUrl(const std::string& url) {
   return out;
 }
 
-void ApplyTransportOptions(void* curlEasyHandle) {
-  CURL* h = static_cast<CURL*>(curlEasyHandle);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  const std::string& ca = GetSettings().caFile;
-  if (!ca.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, ca.c_str());
+void ApplyTransportOptions(void* curlEasyHandle, long connectTimeoutSeconds) {
+  net::TransportPolicy policy;
+  policy.caFile = GetSettings().caFile;
+  policy.connectTimeoutSeconds = connectTimeoutSeconds;
+  net::ApplyTransportPolicy(static_cast<CURL*>(curlEasyHandle), policy);
 }
 
-HttpClient::HttpClient() { curl_global_init(CURL_GLOBAL_ALL); }
+HttpClient::HttpClient() { net::EnsureCurlGlobalInit(); }
 
 HttpClient& HttpClient::Instance() {
   static HttpClient client;
@@ -106,8 +108,7 @@ bool HttpClient::Post(const std::string& url, const std::string& body, std::stri
   curl_easy_setopt(h.get(), CURLOPT_POST, 1L);
   curl_easy_setopt(h.get(), CURLOPT_POSTFIELDS, body.c_str());
   SetReplyTarget(h.get(), reply);
-  ApplyTransportOptions(h.get());
-  curl_easy_setopt(h.get(), CURLOPT_CONNECTTIMEOUT, 30L);
+  ApplyTransportOptions(h.get(), kConnectTimeoutSeconds);
   return Finish(h.get(), url);
 }
 
@@ -117,8 +118,7 @@ bool HttpClient::Get(const std::string& url, std::string& reply) {
   SetTrace(h.get(), verbose);
   curl_easy_setopt(h.get(), CURLOPT_URL, url.c_str());
   SetReplyTarget(h.get(), reply);
-  ApplyTransportOptions(h.get());
-  curl_easy_setopt(h.get(), CURLOPT_CONNECTTIMEOUT, 30L);
+  ApplyTransportOptions(h.get(), kConnectTimeoutSeconds);
   return Finish(h.get(), url);
 }
 
@@ -135,6 +135,6 @@ bool HttpClient::UploadFile(const std::string& url, const std::string& path, std
   curl_easy_setopt(h.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(h.get(), CURLOPT_MIMEPOST, form.get());
   SetReplyTarget(h.get(), reply);
-  ApplyTransportOptions(h.get());
+  ApplyTransportOptions(h.get(), 0);  // the upload sets no connect time-out
   return Finish(h.get(), url);
 }

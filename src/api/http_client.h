@@ -29,6 +29,7 @@ class HttpClient {
 // in the log, so a login token is never written there.
 std::string RedactUrl(const std::string& url);
 
-// The options every transfer shares: no signals (transfers run off the main thread),
-// TLS peer and host verification, and the CA file setting when one is set.
-void ApplyTransportOptions(void* curlEasyHandle);
+// The shared transport policy (platform/net) with the CA file setting: no signals,
+// TLS peer and host verification, http/https only, the stall limit, and the given
+// connect time-out (0: libcurl's default).
+void ApplyTransportOptions(void* curlEasyHandle, long connectTimeoutSeconds);

@@ -12,6 +12,7 @@
 #include "player/lesson_progress.h"
 #include "player/open_player.h"
 #include "shell/log.h"
+#include "shell/window_front.h"
 #include "win/window.h"
 #include "windows/download_window_hooks.h"
 #include "windows/login_back_dlg.h"
@@ -22,27 +23,8 @@
 #include "windows/message_box_dlg.h"
 #include "windows/person_part.h"
 #include "windows/play_local_video.h"
-#include "windows/title_shadow_dlg.h"
 
 namespace {
-
-// The main window's title shadow; it goes with its window.
-class MainTitleShadow : public TitleShadowDlg {
- protected:
-  void OnFinalMessage(win::HWND hWnd) override {
-    TitleShadowDlg::OnFinalMessage(hWnd);
-    delete this;
-  }
-};
-
-win::HWND CreateMainTitleShadow(win::HWND mainWindow) {
-  auto* shadow = new MainTitleShadow;
-  if (!shadow->Create(mainWindow, "", win::WS_POPUP, 0, 0, 0, 0, 0)) {
-    LogError("MainDlg: the title shadow cannot be created");
-    return nullptr;
-  }
-  return shadow->GetHWND();
-}
 
 // Lessons of the main window's lists: online in a new player window, a downloaded
 // lesson through the download window's offline play.
@@ -81,11 +63,17 @@ class DownloadWindowsLink : public MainDlgPart {
 void WireApplication() {
   // Login screen ↔ main window.
   LoginBackDlg::SetMainWindowOpener([] { return OpenMainDlg(); });
-  SetReturnToLoginHandler([] { ReturnToLoginScreen(); });
+  SetReturnToLoginHandler([] {
+    ReturnToLoginScreen();
+    // The expired-login tip stays readable over the login screen that now covers the
+    // closing main window.
+    if (win::HWND tip = win::FindWindow(MessageBoxDlg::kClassName, "tip")) BringWindowToFront(tip);
+  });
 
   // The main window's companions and parts (the link first: the download windows
   // report to the main window as soon as they are made).
-  SetTitleShadowFactory(&CreateMainTitleShadow);
+  // No title shadow for the main window: the login screen's strip is opaque and would
+  // cover the main window's title bar with its tabs and buttons.
   SetDownloadVideoDlgFactory(&CreateDownloadVideoWindow);
   SetDownloadDocDlgFactory(&CreateDownloadDocWindow);
   AddMainDlgPart([](MainDlg& mainDlg) { return std::make_unique<DownloadWindowsLink>(mainDlg); });

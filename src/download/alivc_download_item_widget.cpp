@@ -21,7 +21,10 @@ AlivcDownloadItemWidget::AlivcDownloadItemWidget() {
 }
 
 AlivcDownloadItemWidget::~AlivcDownloadItemWidget() {
-  // Joins the downloader's thread before the members its callbacks use go away.
+  // A play auth still being fetched is waited for (its reply is then dropped with
+  // this item); then the downloader's thread is joined before the members its
+  // callbacks use go away.
+  if (fetch_.joinable()) fetch_.join();
   downloader_.reset();
 }
 
@@ -37,8 +40,22 @@ void AlivcDownloadItemWidget::Setup(const DownloadRecord& record, const std::str
     std::lock_guard<std::mutex> lock(recordMutex_);
     record_ = std::make_unique<DownloadRecord>(record);
   }
-  source_.playAuth = ParseGetPalyVideoCode(source_.videoId);
+  // The play auth is a network request: fetched on a thread of its own, and the
+  // item prepares on the UI thread once it is there, as it did right after it before.
+  fetching_ = true;
+  if (fetch_.joinable()) fetch_.join();
+  fetch_ = std::thread([this, life = life_.Token(), vid = source_.videoId] {
+    std::string playAuth = ParseGetPalyVideoCode(vid);
+    win::PostTask(life, [this, playAuth = std::move(playAuth)] { OnPlayAuth(playAuth); });
+  });
+}
+
+void AlivcDownloadItemWidget::OnPlayAuth(const std::string& playAuth) {
+  fetching_ = false;
+  if (dropped_) return;
+  source_.playAuth = playAuth;
   Prepare();
+  if (startPending_) StartDownloader();
 }
 
 void AlivcDownloadItemWidget::Prepare() {
@@ -55,12 +72,21 @@ void AlivcDownloadItemWidget::Prepare() {
 }
 
 void AlivcDownloadItemWidget::Start() {
-  if (!downloader_) return;
+  if (!downloader_ && !fetching_) return;
   started_ = true;
   {
     std::lock_guard<std::mutex> lock(recordMutex_);
     if (record_) record_->state = DS_DOWNLOADING;
   }
+  if (fetching_) {
+    startPending_ = true;  // the downloader starts once it is prepared
+    return;
+  }
+  StartDownloader();
+}
+
+void AlivcDownloadItemWidget::StartDownloader() {
+  startPending_ = false;
   LogNormal("开始下载");
   downloader_->SelectTrack(0);
   downloader_->SetSaveDir(saveFolder_);
@@ -68,6 +94,13 @@ void AlivcDownloadItemWidget::Start() {
 }
 
 void AlivcDownloadItemWidget::StopAndDelete() {
+  if (started_ && fetching_) {
+    // Deleted before it could start: the play auth, when it comes, is dropped.
+    dropped_ = true;
+    startPending_ = false;
+    ::rmdir(saveFolder_.c_str());
+    return;
+  }
   if (!started_ || !downloader_ || failed_) return;
   downloader_->Stop();
   downloader_->DeleteFile();

@@ -1,17 +1,20 @@
 // The video download item: one lesson video fetched by a VOD media downloader into
 // its own folder. It keeps its own copy of the download record and reports to the
 // download window with messages that carry further copies of it. Set up, started,
-// stopped and destroyed on the UI thread; the listener operations run on the
-// downloader's thread and only log, set flags and post.
+// stopped and destroyed on the UI thread; the play auth is fetched on a thread of its
+// own, and the listener operations run on the downloader's thread and only log, set
+// flags and post.
 #pragma once
 
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "download/download_record.h"
 #include "vod/media_downloader.h"
+#include "win/life_guard.h"
 #include "win/types.h"
 
 class AlivcDownloadItemWidget : public vod::MediaDownloaderListener {
@@ -34,7 +37,8 @@ class AlivcDownloadItemWidget : public vod::MediaDownloaderListener {
   AlivcDownloadItemWidget(const AlivcDownloadItemWidget&) = delete;
   AlivcDownloadItemWidget& operator=(const AlivcDownloadItemWidget&) = delete;
 
-  // Keeps a copy of the record, fetches the play auth (blocking) and prepares.
+  // Keeps a copy of the record and fetches the play auth off the UI thread; the item
+  // prepares when it arrives. A Start before that takes effect once prepared.
   void Setup(const DownloadRecord& record, const std::string& saveFolder, win::HWND window);
   void Prepare();
   void Start();
@@ -58,6 +62,8 @@ class AlivcDownloadItemWidget : public vod::MediaDownloaderListener {
   void OnCompletion(vod::MediaDownloader* downloader) override;
 
  private:
+  void OnPlayAuth(const std::string& playAuth);
+  void StartDownloader();
   void PostRecord(win::HWND window, win::UINT message, win::WPARAM wParam);
 
   SourceDescription source_;
@@ -69,4 +75,10 @@ class AlivcDownloadItemWidget : public vod::MediaDownloaderListener {
   std::atomic<bool> started_{false};
   std::atomic<bool> completed_{false};
   std::atomic<bool> failed_{false};
+  // UI thread only.
+  bool fetching_ = false;      // the play auth is on its way
+  bool startPending_ = false;  // Start came while fetching
+  bool dropped_ = false;       // deleted while fetching
+  std::thread fetch_;
+  win::LifeGuard life_;
 };

@@ -4,9 +4,13 @@
 
 #include "download/download_record.h"
 
-// Downloads item.url into item.folder, resuming at the size already on disk.
-// Returns the libcurl result: 0 done, 42 (CURLE_ABORTED_BY_CALLBACK) when the
-// record was paused or removed meanwhile, anything else a failure. While bytes
+// Downloads item.url into item.folder (0600), resuming at the size already on disk
+// (with If-Range when a validator was kept), or starting over when the server
+// cannot continue it. Returns the libcurl result: 0 only when the file is complete
+// (its announced length, and for a handout the size the API gave, within a KiB),
+// 42 (CURLE_ABORTED_BY_CALLBACK) when the record was paused or removed meanwhile,
+// anything else a failure; an answer that is not the file (error status, HTML or
+// JSON text, another part) writes nothing. While bytes
 // arrive, WM_DOWNLOAD_PROGRESS goes to item.window for handouts and videos, with
 // the percent of the whole file. item receives the registry's values as they are.
 // Any thread; blocks until the transfer ends.

@@ -35,12 +35,14 @@ bool CFile::Open(const std::string& path, unsigned nOpenFlags) {
     flags |= O_CREAT;
   if (nOpenFlags & osWriteThrough) flags |= O_DSYNC;
 
+  // Files the program creates hold the user's data (logs name accounts and courses):
+  // readable by the user only.
   int fd = -1;
   if (nOpenFlags & osNoBuffer) {
-    fd = ::open(path.c_str(), flags | O_DIRECT, 0644);
-    if (fd < 0 && errno == EINVAL) fd = ::open(path.c_str(), flags, 0644);  // file system without O_DIRECT
+    fd = ::open(path.c_str(), flags | O_DIRECT, 0600);
+    if (fd < 0 && errno == EINVAL) fd = ::open(path.c_str(), flags, 0600);  // file system without O_DIRECT
   } else {
-    fd = ::open(path.c_str(), flags, 0644);
+    fd = ::open(path.c_str(), flags, 0600);
   }
   if (fd < 0) {
     last_error_ = errno;

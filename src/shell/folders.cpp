@@ -38,8 +38,11 @@ std::string XdgDir(const char* variable, const char* fallback) {
   return home + fallback;
 }
 
+// The program's own folders hold private data: created with their parents, and
+// kept readable by the user only even when an earlier version made them wider.
 std::string Created(std::string path) {
-  EnsureFolder(path);
+  EnsureFolderTree(path.back() == '/' ? path.substr(0, path.size() - 1) : path);
+  chmod(path.c_str(), 0700);
   return path;
 }
 
@@ -47,7 +50,8 @@ std::string Created(std::string path) {
 
 bool EnsureFolder(const std::string& path) {
   if (access(path.c_str(), F_OK) == 0) return true;
-  return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+  // 0700 as the base-directory convention asks of the data, state and config homes.
+  return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 bool EnsureFolderTree(const std::string& path) {
@@ -77,11 +81,7 @@ std::string GetDownloadDir() { return Created(GetAccountDir(gLoginAccount) + "do
 std::string GetAvatarDir() { return GetAvatarDir(gLoginAccount); }
 std::string GetAvatarDir(const std::string& account) { return Created(GetAccountDir(account) + "header/"); }
 
-std::string GetCourseDbDir() {
-  const std::string dir = GetAccountDir(gLoginAccount) + "db/";
-  mkdir(dir.c_str(), 0755);
-  return dir;
-}
+std::string GetCourseDbDir() { return Created(GetAccountDir(gLoginAccount) + "db/"); }
 
 std::string GetModulePath() {
   char buf[PATH_MAX];
@@ -101,8 +101,7 @@ std::string GetLogDir() {
   const std::string local = exeFolder + "log/";
   if (!exeFolder.empty() && (access(local.c_str(), W_OK) == 0 || access(exeFolder.c_str(), W_OK) == 0)) return local;
   const std::string state = XdgDir("XDG_STATE_HOME", "/.local/state");
-  EnsureFolderTree(state + "/qalm");
-  return state + "/qalm/log/";
+  return Created(state + "/qalm/log/");
 }
 
 std::string GetConfigHomeDir() { return XdgDir("XDG_CONFIG_HOME", "/.config"); }

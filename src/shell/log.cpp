@@ -2,6 +2,8 @@
 // with one write(2) under gLogLock, so lines of different threads never interleave.
 #include "shell/log.h"
 
+#include <sys/stat.h>
+
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -74,6 +76,7 @@ bool OpenLogFile(const std::string& path) {
   CFile& file = LogFile();
   if (file.IsOpen()) file.Close();
   if (!file.Open(path, CFile::modeWrite | CFile::modeNoTruncate)) return false;
+  chmod(path.c_str(), 0600);  // a day log made by an earlier version may be readable by others
   file.SeekToEnd();
   static const unsigned char bom[2] = {0xFF, 0xFE};
   file.Write(bom, 2);

@@ -4,7 +4,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <fstream>
 #include <sstream>
@@ -125,15 +128,22 @@ int WriteRegValue(const std::string& name, const std::string& value) {
   }
 
   const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    if (!out) return 1;
-    for (const std::string& l : lines) out << l << '\n';
-    out.flush();
-    if (!out) {
-      unlink(tmp.c_str());
-      return 1;
-    }
+  std::string text;
+  for (const std::string& l : lines) text += l + '\n';
+  // The settings name the saved account and its folders: readable by the user only.
+  const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return 1;
+  fchmod(fd, 0600);
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0 || done != text.size()) {
+    unlink(tmp.c_str());
+    return 1;
   }
   if (rename(tmp.c_str(), path.c_str()) != 0) {
     unlink(tmp.c_str());

@@ -54,7 +54,7 @@ std::string CourseDB::KindWord(int kind) {
 
 bool CourseDB::Exists(const std::string& sql, const std::vector<std::string>& params) {
   auto stmt = db_.Prepare(sql);
-  if (!stmt) return true;
+  if (!stmt) return false;  // no database: nothing is stored
   BindAll(*stmt, params);
   const bool found = stmt->Step() == SQLITE_ROW;
   stmt->Reset();

@@ -51,7 +51,7 @@ class CourseDB {
 
   // The class rows of a kind, in table order; logs "开始读取历史数据" when it reads.
   std::vector<StoredClass> GetAllClass(int kind);
-  // True when the class is stored, and when the query cannot run (no duplicate insert).
+  // True when the class is stored; false when it is not or the database cannot be read.
   bool ExistClass(const std::string& classId, int kind);
   // Inserts unless stored; true when a row was inserted.
   bool InsertClass(const std::string& classId, const std::string& className, int kind);

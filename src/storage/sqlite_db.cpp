@@ -1,7 +1,10 @@
 // SQLite access: values always travel as bound parameters, never inside SQL text.
 #include "storage/sqlite_db.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "shell/log.h"
 
@@ -31,6 +34,16 @@ std::string Statement::ColumnText(int index) const {
 }
 
 SqliteDB::SqliteDB(const std::string& path) {
+  // The databases hold accounts, passwords and courses: the file (and with it the
+  // journal, which takes its mode) is readable by the user only, whatever the umask.
+  if (!path.empty() && path[0] != ':') {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      struct stat st {};
+      if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, 0600);
+      close(fd);
+    }
+  }
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
     opened_ = true;
     // Another handle (a second window, an earlier instance) may hold the file briefly.

@@ -7,7 +7,7 @@
 std::string AboutDlg::VersionLine() { return std::string("岚禾网校") + ":" + GetFileVersionText() + "版本"; }
 
 void AboutDlg::InitWindow() {
-  m_lbVersion = dynamic_cast<dui::CLabelUI*>(m_pm.FindControl("lbVersion"));
+  m_lbVersion = m_pm.FindControlAs<dui::CLabelUI>("lbVersion");
   if (m_lbVersion)
     m_lbVersion->SetText(VersionLine());
   else

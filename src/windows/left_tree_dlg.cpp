@@ -13,7 +13,7 @@ void SetCourseTreeHost(CourseTreeHost* host) { gCourseTreeHost = host; }
 CourseTreeHost* GetCourseTreeHost() { return gCourseTreeHost; }
 
 void LeftTreeDlg::InitWindow() {
-  m_treeView = dynamic_cast<dui::CTreeViewUI*>(m_pm.FindControl("treeview"));
+  m_treeView = m_pm.FindControlAs<dui::CTreeViewUI>("treeview");
   if (!m_treeView) {
     LogError("LeftTreeDlg::InitWindow treeview not found in left_tree_dlg.xml");
     return;

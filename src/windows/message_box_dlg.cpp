@@ -5,7 +5,7 @@
 #include "windows/window_ids.h"
 
 void MessageBoxDlg::InitWindow() {
-  m_lbTip = dynamic_cast<dui::CLabelUI*>(m_pm.FindControl("lbTip"));
+  m_lbTip = m_pm.FindControlAs<dui::CLabelUI>("lbTip");
   if (!m_lbTip) LogError("MessageBoxDlg::InitWindow lbTip not found in message_box_dlg.xml");
   win::SetTimer(m_hWnd, TIMER_TIP_CLOSE, 1000);
 }

@@ -1,39 +1,20 @@
 // Captures the program log of a test into a fresh file and reads its lines back.
 #pragma once
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "shell/log.h"
-#include "shell/text.h"
+#include "support/temp_dir.h"
+#include "support/utf16_log.h"
 
 class LogCapture {
  public:
-  LogCapture() {
-    path_ = (std::filesystem::temp_directory_path() /
-             ("qalm-api-log-" + std::to_string(getpid()) + "-" + std::to_string(counter_++) + ".txt"))
-                .string();
-    std::filesystem::remove(path_);
-    OpenLogFile(path_);
-  }
-  ~LogCapture() {
-    CloseLogFile();
-    std::filesystem::remove(path_);
-  }
+  LogCapture() : log_(std::make_unique<testsupport::CapturedLog>(dir_ / "log.txt")) {}
 
   // Each line as "E <message>" (error) or "N <message>" (normal).
   std::vector<std::string> Lines() const {
-    std::ifstream in(path_, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::u16string units;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    }
-    const std::string text = Utf16ToUtf8(units);
+    const std::string text = log_->Text();
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
@@ -50,6 +31,6 @@ class LogCapture {
   }
 
  private:
-  static inline int counter_ = 0;
-  std::string path_;
+  TempDir dir_;
+  std::unique_ptr<testsupport::CapturedLog> log_;
 };

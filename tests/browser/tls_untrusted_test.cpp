@@ -8,18 +8,17 @@
 
 #include "plain_host.h"
 #include "support/demo_server.h"
+#include "support/temp_dir.h"
 #include "web/load_error.h"
 
 namespace {
 
 // Before the environment starts the framework: trust only a CA of our own that
 // signed nothing of the demo school's.
-std::string gCaDir;
+const TempDir gCaDir;
 const bool kNoCa = [] {
-  char dir[] = "/tmp/qalm-other-ca-XXXXXX";
-  if (!g_mkdtemp(dir)) return false;
-  const std::string base = dir;
-  gCaDir = base;
+  const std::string base = gCaDir.path();
+  if (base.empty()) return false;
   const std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 2 -subj /CN=other-ca -keyout '" +
                           base + "/key.pem' -out '" + base + "/ca.pem' 2>/dev/null";
   if (std::system(cmd.c_str()) != 0) return false;
@@ -37,8 +36,6 @@ TEST(UntrustedServer, CertificateErrorFailsTheLoad) {
   EXPECT_EQ(p.errorUrl, url);
   webtest::RunFor(300);
   EXPECT_NE(p.Title(), "岚禾网校 · 选课中心");
-  const std::string cleanup = "rm -rf '" + gCaDir + "'";
-  EXPECT_EQ(std::system(cleanup.c_str()), 0);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 #include "browser/client_app_browser.h"
 #include "shell/folders.h"
 #include "shell/log.h"
-#include "shell/text.h"
+#include "support/temp_dir.h"
+#include "support/utf16_log.h"
 #include "web/context.h"
 
 #include <webkit2/webkit2.h>
@@ -22,19 +23,6 @@
 namespace webtest {
 namespace {
 
-std::string ReadUtf16File(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string bytes = ss.str();
-  std::u16string wide;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-    wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-  return Utf16ToUtf8(wide);
-}
-
 std::string TodayLog(const std::string& folder, const std::string& base) {
   const std::time_t now = std::time(nullptr);
   struct tm t;
@@ -42,15 +30,18 @@ std::string TodayLog(const std::string& folder, const std::string& base) {
   return LogFilePath(folder, base, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
 }
 
+// Before main, so that GLib, which reads these once, sees them when the GUI comes up.
+[[maybe_unused]] const bool gSettingsSet = [] {
+  g_setenv("QALM_WEBEXT_DIR", QALM_BINARY_DIR "/src/webext", TRUE);
+  g_setenv("XDG_CACHE_HOME", (TempDir() + "cache").c_str(), TRUE);
+  // The demo school's CA, unless a test program chose another trust.
+  g_setenv("QALM_CA_FILE", QALM_BINARY_DIR "/server/assets/ca.pem", FALSE);
+  return true;
+}();
+
 class WebEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    g_setenv("QALM_WEBEXT_DIR", QALM_BINARY_DIR "/src/webext", TRUE);
-    g_setenv("XDG_CACHE_HOME", (TempDir() + "cache").c_str(), TRUE);
-    // The demo school's CA, unless a test program chose another trust.
-    g_setenv("QALM_CA_FILE", QALM_BINARY_DIR "/server/assets/ca.pem", FALSE);
-    gdk_set_allowed_backends("x11");
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
     // Logs of this test program's own: tests running beside it hold the shared ones.
     EnsureFolderTree(TempDir() + "log/");
     StartProcessLog(TempDir() + "log/", "browserlog", std::time(nullptr));
@@ -59,8 +50,6 @@ class WebEnvironment : public ::testing::Environment {
   void TearDown() override {
     cef::StopBrowserFramework();
     RunFor(50);
-    const std::string cmd = "rm -rf '" + TempDir() + "'";
-    [[maybe_unused]] int rc = std::system(cmd.c_str());
   }
 
  private:
@@ -86,11 +75,8 @@ void RunFor(int ms) {
 }
 
 const std::string& TempDir() {
-  static const std::string dir = [] {
-    char tmpl[] = "/tmp/qalm-browser-test-XXXXXX";
-    const char* made = g_mkdtemp(tmpl);
-    return std::string(made ? made : "/tmp") + "/";
-  }();
+  static const ::TempDir folder;  // removed at exit
+  static const std::string dir = folder.path() + "/";
   return dir;
 }
 
@@ -130,8 +116,8 @@ std::string EvalJs(GtkWidget* view, const std::string& script, int timeoutMs) {
   return result->text;
 }
 
-std::string ReadRenderLog() { return ReadUtf16File(TodayLog(TempDir() + "renderlog/", "renderlog")); }
-std::string ReadBrowserLog() { return ReadUtf16File(TodayLog(TempDir() + "log/", "browserlog")); }
+std::string ReadRenderLog() { return testsupport::ReadUtf16Log(TodayLog(TempDir() + "renderlog/", "renderlog")); }
+std::string ReadBrowserLog() { return testsupport::ReadUtf16Log(TodayLog(TempDir() + "log/", "browserlog")); }
 
 RecordingHost::RecordingHost() { hwnd_ = win::RegisterWindow(this); }
 RecordingHost::~RecordingHost() { win::UnregisterWindow(hwnd_); }

@@ -13,16 +13,15 @@
 #include "download/safe_file_name.h"
 #include "shell/folders.h"
 #include "storage/course_db.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
 class DownloadHistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qalm-history-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
+    dir_ = tmp_.path();
     setenv("XDG_DATA_HOME", dir_.c_str(), 1);
     gLoginAccount = "student";
     CourseDB::Drop();
@@ -31,8 +30,8 @@ class DownloadHistoryTest : public ::testing::Test {
   void TearDown() override {
     CourseDB::Drop();
     DownloadRegistry::Get().Clear();
-    fs::remove_all(dir_);
   }
+  TempDir tmp_;
   std::string dir_;
 };
 

@@ -19,15 +19,18 @@
 #include "download/safe_file_name.h"
 #include "shell/folders.h"
 #include "shell/sysinfo.h"
-#include "storage/storage_test_util.h"
 #include "storage/thread_pool.h"
 #include "support/demo_server.h"
+#include "support/temp_dir.h"
+#include "support/utf16_log.h"
 #include "win/message.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testsupport::CapturedLog;
+using testsupport::ReadFileBytes;
 
 struct Received {
   win::UINT message;
@@ -111,7 +114,7 @@ class FileDownloadTest : public ::testing::Test {
     std::ofstream(mediaDir_ + "/" + name, std::ios::binary) << bytes;
     return Url(name);
   }
-  static std::string Url(const std::string& name) { return server_->BaseUrl() + "/vod/media/" + mediaId_ + "/" + name; }
+  static std::string Url(const std::string& name) { return server_->SignedUrl("/vod/media/" + mediaId_ + "/" + name); }
 
   DownloadRecord Handout(const std::string& id, const std::string& url, const std::string& path) {
     DownloadRecord r;
@@ -129,7 +132,7 @@ class FileDownloadTest : public ::testing::Test {
   static DemoServer* server_;
   static std::string mediaId_;
   static std::string mediaDir_;
-  ScratchDir local_;
+  TempDir local_;
   Receiver receiver_;
 };
 
@@ -140,7 +143,7 @@ std::string FileDownloadTest::mediaDir_;
 TEST_F(FileDownloadTest, ResumesFromAPartialFileAndCountsItInTheProgress) {
   const std::string bytes = Pattern(200 * 1024);
   const std::string url = Serve("resume.pdf", bytes);
-  const std::string path = local_.File("resume.pdf");
+  const std::string path = local_ / "resume.pdf";
   std::ofstream(path, std::ios::binary) << bytes.substr(0, 40 * 1024);
   DownloadRecord rec = Handout("h1", url, path);
   ASSERT_EQ(rec.downloaded, 40);
@@ -181,7 +184,7 @@ TEST_F(FileDownloadTest, PauseAndRemovalStopTheTransfer) {
   for (bool remove : {false, true}) {
     SCOPED_TRACE(remove ? "removed" : "paused");
     receiver_.got.clear();
-    const std::string path = local_.File(remove ? "removed.bin" : "paused.bin");
+    const std::string path = local_ / (remove ? "removed.bin" : "paused.bin");
     DownloadRecord rec = Handout(remove ? "h-rm" : "h-pause", url, path);
     ASSERT_TRUE(DownloadRegistry::Get().AddRecord(rec, DT_DOCUMENT));
     receiver_.onProgress = [&](const DownloadRecord&) {
@@ -210,8 +213,8 @@ TEST_F(FileDownloadTest, PauseAndRemovalStopTheTransfer) {
 }
 
 TEST_F(FileDownloadTest, WithoutContentLengthNoProgressButTheFileCompletes) {
-  const std::string url = server_->BaseUrl() + "/files/stream/1010103.pdf";  // a chunked handout
-  const std::string path = local_.File("stream.pdf");
+  const std::string url = server_->SignedUrl("/files/stream/1010103.pdf");  // a chunked handout
+  const std::string path = local_ / "stream.pdf";
   DownloadRecord rec = Handout("1010103", url, path);
   DownloadRegistry::Get().AddRecord(rec, DT_DOCUMENT);
   DownloadFile(rec);
@@ -233,7 +236,7 @@ TEST_F(FileDownloadTest, TaskOfARecordThatIsNoLongerWaitingDoesNothing) {
   } cases[] = {{"paused", DS_PAUSED, DS_WAITING}, {"removed", -1, DS_WAITING}, {"item state", DS_WAITING, DS_PAUSED}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = local_.File(std::string(c.name) + ".pdf");
+    const std::string path = local_ / (std::string(c.name) + ".pdf");
     DownloadRecord rec = Handout(c.name, url, path);
     if (c.registered >= 0) {
       DownloadRecord reg = rec;
@@ -251,12 +254,12 @@ TEST_F(FileDownloadTest, TaskOfARecordThatIsNoLongerWaitingDoesNothing) {
 TEST_F(FileDownloadTest, DroppedConnectionKeepsThePartialFileAndTheNextTryResumes) {
   const std::string bytes = Pattern(300 * 1024);
   const std::string url = Serve("drop.pdf", bytes);
-  const std::string path = local_.File("drop.pdf");
+  const std::string path = local_ / "drop.pdf";
   DownloadRecord rec = Handout("h-drop", url, path);
   DownloadRegistry::Get().AddRecord(rec, DT_DOCUMENT);
   server_->Admin("/admin/fault?prefix=/vod/media/" + mediaId_ + "/drop.pdf&kind=drop&count=1&value=100000");
 
-  CapturedLog log(local_.File("log.txt"));
+  CapturedLog log(local_ / "log.txt");
   DownloadFile(rec);
   const Received* result = receiver_.WaitResult();
   ASSERT_NE(result, nullptr);
@@ -286,7 +289,7 @@ TEST_F(FileDownloadTest, FailuresReportOneAndKeepStoredBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     receiver_.got.clear();
-    const std::string path = local_.File(std::string(c.name) + ".pdf");
+    const std::string path = local_ / (std::string(c.name) + ".pdf");
     std::ofstream(path, std::ios::binary) << kept;
     DownloadRecord rec = Handout(c.name, c.url, path);
     DownloadRegistry::Get().AddRecord(rec, DT_DOCUMENT);
@@ -310,7 +313,7 @@ TEST_F(FileDownloadTest, FullDiskFailsTheDownload) {
 
 TEST_F(FileDownloadTest, UnopenableLocalFileGivesUpAfterTenSeconds) {
   const std::string url = Serve("unopenable.pdf", "x");
-  DownloadRecord rec = Handout("h-open", url, local_.File("no/such/folder/file.pdf"));
+  DownloadRecord rec = Handout("h-open", url, local_ / "no/such/folder/file.pdf");
   DownloadRegistry::Get().AddRecord(rec, DT_DOCUMENT);
   const auto start = std::chrono::steady_clock::now();
   DownloadFile(rec);
@@ -325,7 +328,7 @@ TEST_F(FileDownloadTest, UnopenableLocalFileGivesUpAfterTenSeconds) {
 TEST_F(FileDownloadTest, HostileHandoutNameStaysInsideTheFolder) {
   const std::string bytes = Pattern(5000);
   const std::string url = Serve("hostile.pdf", bytes);
-  const std::string folder = local_.File("downloads/");
+  const std::string folder = local_ / "downloads/";
   fs::create_directories(folder);
   const std::string path = folder + HandoutFileName("../../escaped", url);
   DownloadRecord rec = Handout("h-hostile", url, path);
@@ -338,12 +341,12 @@ TEST_F(FileDownloadTest, HostileHandoutNameStaysInsideTheFolder) {
   std::vector<std::string> inside;
   for (const auto& entry : fs::directory_iterator(folder)) inside.push_back(entry.path().filename().string());
   EXPECT_EQ(inside, std::vector<std::string>{"______escaped.pdf"});
-  EXPECT_FALSE(fs::exists(local_.File("escaped.pdf")));
+  EXPECT_FALSE(fs::exists(local_ / "escaped.pdf"));
   EXPECT_EQ(ReadFileBytes(path), bytes);
 }
 
 TEST_F(FileDownloadTest, AvatarIsFetchedByThePoolWithoutProgressAndThenCached) {
-  setenv("XDG_DATA_HOME", local_.Path().c_str(), 1);
+  setenv("XDG_DATA_HOME", local_.path().c_str(), 1);
   gLoginAccount = "student";
   const std::string stale = GetAvatarDir() + "old.png";
   std::ofstream(stale) << "old";

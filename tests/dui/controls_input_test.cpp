@@ -24,17 +24,6 @@ using guitest::Click;
 using guitest::SkinWindow;
 using guitest::WaitFor;
 
-class GuiEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    int argc = 1;
-    static char name[] = "controls_input_test";
-    static char* args[] = {name, nullptr};
-    char** argv = args;
-    ASSERT_TRUE(win::InitGui(&argc, &argv)) << "no X display";
-  }
-};
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 constexpr const char* kSkin = R"(<Window size="420,390">
   <Font id="0" name="WenQuanYi Micro Hei" size="13" default="true"/>

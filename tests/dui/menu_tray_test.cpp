@@ -15,18 +15,8 @@ namespace {
 
 using guitest::WaitFor;
 
-class GuiEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    int argc = 1;
-    static char name[] = "menu_tray_test";
-    static char* args[] = {name, nullptr};
-    char** argv = args;
-    ASSERT_TRUE(win::InitGui(&argc, &argv)) << "no X display";
-    dui::CPaintManagerUI::SetResourcePath(QALM_BINARY_DIR "/src/skin");
-  }
-};
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+// Skins name pictures of the program's skin folder.
+[[maybe_unused]] const bool kSkinFolder = (dui::CPaintManagerUI::SetResourcePath(QALM_BINARY_DIR "/src/skin"), true);
 
 constexpr const char* kOwnerSkin = R"(<Window size="300,200"><VerticalLayout bkcolor="#FFFFFFFF"/></Window>)";
 constexpr const char* kMenu = R"(<Window>

@@ -24,17 +24,6 @@
 namespace dui {
 namespace {
 
-class GuiEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    int argc = 0;
-    char** argv = nullptr;
-    ok = win::InitGui(&argc, &argv);
-  }
-  static inline bool ok = false;
-};
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
-
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!done()) {
@@ -119,7 +108,6 @@ class TestDlg : public WindowImplBase {
 
 class WindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(GuiEnvironment::ok) << "no display"; }
   // Creates, shows and waits for the first paint.
   static void Open(TestDlg& dlg, int x, int y, HWND parent = nullptr) {
     ASSERT_TRUE(dlg.Create(parent, "测试", win::WS_POPUP, 0, x, y));

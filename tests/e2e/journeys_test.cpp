@@ -53,6 +53,22 @@ class Journeys : public Journey, public ::testing::WithParamInterface<Pass> {
     ClickLogin(form);
   }
 
+  // After a password login: the hand-over to the main window. In the faults pass the
+  // first class request fails, so the main window returns at once to the login screen
+  // with the expired-login tip; a second login then goes through.
+  HandOver LoginToMainWindow(WindowRef form) {
+    PasswordLogin(form, "zhangsan", "Xuexi2026");
+    if (GetParam() == Pass::Faults) {
+      if (!WaitForLine("MainDlg: 登陆失效，重新登陆", 90s)) return WaitForHandOver();
+      form = WaitForWindow(lf::kClass, 30s);
+      if (!form) return HandOver::Failed;
+      Step("class-request-failed");
+      FillPasswordForm(form, "zhangsan", "Xuexi2026", false);
+      ClickLogin(form);
+    }
+    return WaitForHandOver(90s);
+  }
+
   // The login windows are gone from the screen once the hand-over ran.
   void ExpectLoginWindowsHidden() {
     EXPECT_TRUE(WaitForNoWindow(ClientWindow(lf::kClass), 10s));
@@ -72,8 +88,7 @@ TEST_P(Journeys, A_FirstStartPasswordLoginLessonAndTrayExit) {
   Step("login-screen");
   ExpectStartupLines();
 
-  PasswordLogin(form, "zhangsan", "Xuexi2026");
-  const HandOver handOver = WaitForHandOver();
+  const HandOver handOver = LoginToMainWindow(form);
   ASSERT_NE(handOver, HandOver::Failed) << "the login did not reach the hand-over";
   EXPECT_TRUE(WaitForLine("登录成功，获取用户信息", 5s));
   ExpectLoginWindowsHidden();
@@ -88,8 +103,18 @@ TEST_P(Journeys, A_FirstStartPasswordLoginLessonAndTrayExit) {
     GTEST_SKIP() << "course tree, online lesson, progress and the tray's exit " << kMainWindowPending
                  << ", the player window (src/player) and the tray menu";
   }
+  ASSERT_TRUE(WaitForWindow("leftTreeDlgClass", 30s)) << "no course tree beside the main window";
   Step("course-page");
-  GTEST_SKIP() << "course tree, online lesson and tray exit: steps to be written on the merged main window";
+
+  // The client ends through the tray menu's "退出", running its whole teardown.
+  ASSERT_TRUE(Tray()->WaitForItem(30s)) << "no tray icon";
+  ASSERT_TRUE(Tray()->ClickMenuEntry("退出")) << "no \"退出\" in the tray menu";
+  EXPECT_EQ(Qalm().WaitExit(60s), 0);
+  const std::vector<std::string> lines = Log().LinesOf(Qalm().Pid());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), kEndLine);
+  // Not yet driven from outside: the online lesson, its seek and the row's percentage
+  // (covered in-process by the integration test of the lesson rows).
 }
 
 // B. Restart with automatic login; a lesson and two handouts downloaded into a chosen
@@ -155,8 +180,45 @@ TEST_P(Journeys, C_SmsLoginNoCoursesQuestionBankProfileLogout) {
 // "登陆失效，重新登陆"; logging in again works; a second qalm brings back the hidden
 // main window.
 TEST_P(Journeys, D_ExpiredLoginAndSecondStart) {
-  GTEST_SKIP() << "the whole journey happens in the main window: it " << kMainWindowPending
-               << ", the tray icon and ReturnToLoginScreen called from MainDlg";
+  StartQalm();
+  WindowRef form = WaitForLoginForm();
+  ASSERT_TRUE(form);
+  const HandOver handOver = LoginToMainWindow(form);
+  ASSERT_NE(handOver, HandOver::Failed);
+  if (handOver == HandOver::NoMainWindow) {
+    ExpectCleanEnd();
+    GTEST_SKIP() << "the expired login " << kMainWindowPending;
+  }
+  const WindowRef tree = WaitForWindow("leftTreeDlgClass", 30s);
+  ASSERT_TRUE(tree) << "no course tree beside the main window";
+  // The first class is selected and listed (its class request answered).
+  ASSERT_TRUE(WaitForLine("InitWindow Complete", 30s));
+  Step("course-page");
+
+  // The school ends the login; the next class asks for its lessons and meets it. The
+  // tree opens with the first exam's package unfolded: the exam (60), the package
+  // (44), then its classes (44 each); the second class is selected by mouse.
+  ASSERT_FALSE(School().Admin("/admin/fault?prefix=/api/user/myClass&kind=expired&count=1").empty());
+  Click(tree, 120, 60 + 44 + 44 + 22);
+  EXPECT_TRUE(WaitForWindow("MessageBoxDlgClass", 10s)) << "no \"登陆失效，重新登陆\" tip";
+  Step("expired-tip");
+  EXPECT_TRUE(WaitForNoWindow(ClientWindow("mainDlgClass"), 20s)) << "the main window stayed";
+  form = WaitForWindow(lf::kClass, 20s);
+  ASSERT_TRUE(form) << "the login screen did not come back";
+  EXPECT_TRUE(WaitForWindow(lf::kBackgroundClass, 5s));
+  Step("back-to-login");
+  bool tipLogged = false;
+  for (const std::string& line : Log().LinesOf(Qalm().Pid()))
+    tipLogged = tipLogged || line.find("登陆失效，重新登陆") != std::string::npos;
+  EXPECT_TRUE(tipLogged);
+
+  // Logging in again opens a fresh main window with its tree.
+  FillPasswordForm(form, "zhangsan", "Xuexi2026", false);
+  ClickLogin(form);
+  EXPECT_TRUE(WaitForWindow("mainDlgClass", 30s)) << "no main window after the second login";
+  EXPECT_TRUE(WaitForWindow("leftTreeDlgClass", 20s));
+  Step("logged-in-again");
+  ExpectCleanEnd();
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, Journeys, ::testing::Values(Pass::Plain, Pass::Faults),

@@ -10,11 +10,12 @@
 #include <sstream>
 #include <thread>
 
-#include "../vod/vod_test_env.h"
 #include "player/alivc_live_player.h"
 #include "player/player_messages.h"
 #include "shell/log.h"
 #include "shell/text.h"
+#include "support/utf16_log.h"
+#include "support/vod_test_env.h"
 #include "win/message.h"
 #include "win/window.h"
 
@@ -57,9 +58,6 @@ class WrapperTest : public ::testing::Test {
     setenv("QALM_VOD_AO", "null", 1);
     // As the download window does before a local playback.
     ASSERT_TRUE(vod::InitPrivateService("encryptedApp.dat", Server().CaFile()));
-    int argc = 0;
-    char** argv = nullptr;
-    ASSERT_TRUE(win::InitGui(&argc, &argv));
     static TempDir logDir;
     logPath_ = logDir.path() + "/player.txt";
     ASSERT_TRUE(OpenLogFile(logPath_));
@@ -96,18 +94,7 @@ class WrapperTest : public ::testing::Test {
   }
   // The log written since the test began, as UTF-8.
   std::string NewLog() const { return LogText().substr(logStart_); }
-  static std::string LogText() {
-    std::ifstream in(logPath_, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    std::string raw = bytes.str();
-    std::u16string units;
-    for (size_t i = 2; i + 1 < raw.size(); i += 2) {
-      units.push_back(static_cast<char16_t>(static_cast<unsigned char>(raw[i]) |
-                                            (static_cast<unsigned char>(raw[i + 1]) << 8)));
-    }
-    return Utf16ToUtf8(units);
-  }
+  static std::string LogText() { return testsupport::ReadUtf16Log(logPath_); }
   // First frame shown and the resume seek done: the position the player settled on.
   int64_t PositionAtFirstFrame() {
     EXPECT_TRUE(Pump([&] { return Count(WM_PLAYER_PLAYING) > 0; })) << NewLog();

@@ -89,6 +89,12 @@ class DemoServerHttpTest : public testing::Test {
   std::string Login() {
     return TokenOf(Fetch(*server_, "POST", "/api/login", "username=zhangsan&password=Xuexi2026"));
   }
+  // The signed path (without the server address) of a paid file.
+  static std::string Signed(const std::string& path) {
+    const std::string url = server_->SignedUrl(path);
+    EXPECT_EQ(url.rfind(server_->BaseUrl(), 0), 0u) << path;
+    return url.substr(server_->BaseUrl().size());
+  }
   static inline std::unique_ptr<DemoServer> server_;
 };
 
@@ -150,21 +156,22 @@ TEST_F(DemoServerHttpTest, TokensExpire) {
 }
 
 TEST_F(DemoServerHttpTest, HandoutsHonourRange) {
-  const Reply whole = Fetch(*server_, "GET", "/files/handouts/1010101.pdf");
+  const std::string handout = Signed("/files/handouts/1010101.pdf");
+  const Reply whole = Fetch(*server_, "GET", handout);
   ASSERT_EQ(whole.status, 200);
   ASSERT_EQ(whole.body.size(), 64u * 1024);
   EXPECT_NE(whole.headers.find("Content-Length: 65536"), std::string::npos);
-  const Reply rest = Fetch(*server_, "GET", "/files/handouts/1010101.pdf", "", {"Range: bytes=40960-"});
+  const Reply rest = Fetch(*server_, "GET", handout, "", {"Range: bytes=40960-"});
   EXPECT_EQ(rest.status, 206);
   EXPECT_NE(rest.headers.find("Content-Range: bytes 40960-65535/65536"), std::string::npos) << rest.headers;
   EXPECT_EQ(rest.body, whole.body.substr(40960));
 
-  const Reply streamed = Fetch(*server_, "GET", "/files/stream/1010103.pdf");
+  const Reply streamed = Fetch(*server_, "GET", Signed("/files/stream/1010103.pdf"));
   EXPECT_EQ(streamed.status, 200);
   EXPECT_EQ(streamed.headers.find("Content-Length"), std::string::npos) << streamed.headers;
   EXPECT_EQ(streamed.body.size(), 420u * 1024);
-  EXPECT_EQ(Fetch(*server_, "GET", "/files/handouts/1010103.pdf").status, 404);  // only streamed
-  EXPECT_EQ(Fetch(*server_, "GET", "/files/handouts/nope.pdf").status, 404);
+  EXPECT_EQ(Fetch(*server_, "GET", Signed("/files/handouts/1010103.pdf")).status, 404);  // only streamed
+  EXPECT_EQ(Fetch(*server_, "GET", Signed("/files/handouts/nope.pdf")).status, 404);
 
   const Reply bench = Fetch(*server_, "HEAD", "/files/big/bench.bin");
   EXPECT_NE(bench.headers.find("Content-Length: 209715200"), std::string::npos) << bench.headers;
@@ -172,13 +179,70 @@ TEST_F(DemoServerHttpTest, HandoutsHonourRange) {
   EXPECT_EQ(tail.body.size(), 10u);
 }
 
+std::string HeaderOf(const Reply& r, const std::string& name) {
+  const std::string key = "\r\n" + name + ": ";
+  const size_t at = r.headers.find(key);
+  if (at == std::string::npos) return {};
+  const size_t start = at + key.size();
+  return r.headers.substr(start, r.headers.find("\r\n", start) - start);
+}
+
+// Every file route: validators on the whole reply, a range that If-Range keeps or drops,
+// and a range at the end answered 416 with the size.
+TEST_F(DemoServerHttpTest, FilesCarryValidatorsAndHonourIfRange) {
+  const std::string lesson = "/vod/media/5b1f0c2a9e3d4f6a8c7b1e2d3f4a5b6c/";
+  const std::string paths[] = {Signed("/files/handouts/1010101.pdf"), Signed("/files/stream/1010103.pdf"),
+                               "/files/big/5000.bin", "/files/img/cover.png", Signed(lesson + "seg_00001.ts"),
+                               Signed(lesson + "index.m3u8")};
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const Reply whole = Fetch(*server_, "GET", path);
+    ASSERT_EQ(whole.status, 200);
+    const std::string etag = HeaderOf(whole, "ETag"), modified = HeaderOf(whole, "Last-Modified");
+    ASSERT_EQ(etag.front(), '"');
+    ASSERT_NE(modified.find(" GMT"), std::string::npos);
+    const std::string size = std::to_string(whole.body.size());
+    struct Case {
+      std::vector<std::string> headers;
+      long status;
+      std::string body, range;
+    } cases[] = {
+        {{"Range: bytes=10-"}, 206, whole.body.substr(10), "bytes 10-" + std::to_string(whole.body.size() - 1) + "/" + size},
+        {{"Range: bytes=-5", "If-Range: " + etag}, 206, whole.body.substr(whole.body.size() - 5), ""},
+        {{"Range: bytes=2-4", "If-Range: " + modified}, 206, whole.body.substr(2, 3), "bytes 2-4/" + size},
+        {{"Range: bytes=10-", "If-Range: \"stale\""}, 200, whole.body, ""},
+        {{"Range: bytes=10-", "If-Range: W/" + etag}, 200, whole.body, ""},
+        {{"Range: bytes=10-", "If-Range: Thu, 01 Jan 1970 00:00:00 GMT"}, 200, whole.body, ""},
+        {{"Range: bytes=" + size + "-"}, 416, "", "bytes */" + size},
+        {{"Range: bytes=" + size + "-" + size + "0"}, 416, "", "bytes */" + size},
+    };
+    for (const Case& c : cases) {
+      const Reply r = Fetch(*server_, "GET", path, "", c.headers);
+      EXPECT_EQ(r.status, c.status) << c.headers[0];
+      EXPECT_TRUE(r.body == c.body) << c.headers[0] << " got " << r.body.size() << " bytes";
+      if (!c.range.empty()) {
+        EXPECT_EQ(HeaderOf(r, "Content-Range"), c.range) << c.headers[0];
+      }
+      EXPECT_EQ(HeaderOf(r, "ETag"), etag);
+    }
+  }
+  // An empty generated file answers at once, and its only range is unsatisfiable.
+  for (const char* path : {"/files/big/0.bin", "/files/big/00.bin"}) {
+    const Reply empty = Fetch(*server_, "GET", path);
+    EXPECT_EQ(empty.status, 200) << path;
+    EXPECT_TRUE(empty.body.empty()) << path;
+    EXPECT_EQ(Fetch(*server_, "GET", path, "", {"Range: bytes=0-"}).status, 416) << path;
+  }
+}
+
 TEST_F(DemoServerHttpTest, FaultsHitMatchingPathsForTheirCount) {
   ASSERT_EQ(server_->Admin("/admin/fault?prefix=/files/handouts/&kind=drop&count=1&value=1000"),
             R"({"code":200,"msg":"ok"})");
-  const Reply cut = Fetch(*server_, "GET", "/files/handouts/1010101.pdf");
+  const std::string handout = Signed("/files/handouts/1010101.pdf");
+  const Reply cut = Fetch(*server_, "GET", handout);
   EXPECT_EQ(cut.result, CURLE_PARTIAL_FILE);
   EXPECT_EQ(cut.body.size(), 1000u);
-  EXPECT_EQ(Fetch(*server_, "GET", "/files/handouts/1010101.pdf").body.size(), 65536u);
+  EXPECT_EQ(Fetch(*server_, "GET", handout).body.size(), 65536u);
 
   server_->Admin("/admin/fault?prefix=/api/login&kind=404&count=1");
   EXPECT_EQ(Fetch(*server_, "POST", "/api/login", "username=zhangsan&password=Xuexi2026").status, 404);
@@ -194,6 +258,64 @@ TEST_F(DemoServerHttpTest, AvatarNamesCannotLeaveTheirFolder) {
     const Reply r = Fetch(*server_, "GET", path);
     EXPECT_NE(r.status, 200) << path;
   }
+}
+
+// A JSON string field of a reply ("file_url", "FileURL", "playUrl", "img").
+std::string FieldOf(const std::string& body, const std::string& key) {
+  const std::string open = "\"" + key + "\":\"";
+  const size_t at = body.find(open);
+  if (at == std::string::npos) return {};
+  const size_t start = at + open.size();
+  return body.substr(start, body.find('"', start) - start);
+}
+
+// Paid files are served only at the signed, expiring addresses the replies hand out.
+TEST_F(DemoServerHttpTest, PaidFilesNeedTheSignedAddressesOfTheReplies) {
+  const std::string base = server_->BaseUrl();
+  const std::string course = Fetch(*server_, "POST", "/api/user/myCourse", "token=" + Login()).body;
+  const std::string handoutUrl = FieldOf(course, "file_url");
+  ASSERT_EQ(handoutUrl.rfind(base + "/files/", 0), 0u) << course;
+  const std::string handout = handoutUrl.substr(base.size());
+  EXPECT_EQ(Fetch(*server_, "GET", handout).status, 200);
+
+  const std::string plain = "5b1f0c2a9e3d4f6a8c7b1e2d3f4a5b6c", aes = "3a4b5c6d7e8f90a1b2c3d4e5f6a7b8c9";
+  auto playInfo = [&](const std::string& vid) {
+    const std::string auth = server_->Admin("/admin/vod/playauth?vid=" + vid);
+    const std::string info =
+        Fetch(*server_, "GET", "/vod/cn-shanghai/playInfo?vid=" + vid + "&playAuth=" + auth, "", {"X-Vod-App-Key: k"}).body;
+    return FieldOf(info, "playUrl").substr(base.size());
+  };
+  // Segments and the key resolve against the signed playlist address.
+  const std::string playlist = playInfo(aes);
+  const std::string folder = playlist.substr(0, playlist.rfind('/') + 1);
+  EXPECT_EQ(Fetch(*server_, "GET", playlist).status, 200);
+  EXPECT_EQ(Fetch(*server_, "GET", folder + "enc.key").body.size(), 16u);
+  EXPECT_EQ(Fetch(*server_, "GET", folder + "seg_00000.ts").status, 200);
+  // The encrypted lesson exists only encrypted: no plain MP4, no download address.
+  EXPECT_EQ(Fetch(*server_, "GET", folder + aes + ".mp4").status, 404);
+  EXPECT_NE(Fetch(*server_, "GET", "/api/Apibook/playUri?vid=" + aes).body.find("\"code\":403"), std::string::npos);
+  const std::string fileUrl = FieldOf(Fetch(*server_, "GET", "/api/Apibook/playUri?vid=" + plain).body, "FileURL");
+  ASSERT_EQ(fileUrl.rfind(base, 0), 0u);
+  EXPECT_EQ(Fetch(*server_, "HEAD", fileUrl.substr(base.size())).status, 200);
+
+  std::string tampered = handout;
+  const size_t sig = tampered.rfind('/') - 1;
+  tampered[sig] = tampered[sig] == '0' ? '1' : '0';
+  const std::string plainFolder = playInfo(plain).substr(0, folder.size());
+  const std::string forbidden[] = {
+      "/files/handouts/1010101.pdf",                      // unsigned
+      "/files/stream/1010103.pdf",
+      "/vod/media/" + aes + "/enc.key",
+      "/vod/media/" + plain + "/index.m3u8",
+      "/files/video/" + plain + ".mp4",
+      tampered,                                            // signature changed
+      handout.substr(0, handout.rfind('/')) + "/1010102.pdf",  // another file under this file's token
+      // one lesson's token on another lesson's files
+      "/vod/media/" + aes + plainFolder.substr(plainFolder.find(plain) + plain.size()) + "enc.key",
+      "/vod/media/" + plain + folder.substr(folder.find(aes) + aes.size()) + "seg_00000.ts",
+      "/files/handouts/9999999999.00000000000000000000000000000000/1010101.pdf",  // forged far expiry
+  };
+  for (const std::string& path : forbidden) EXPECT_EQ(Fetch(*server_, "GET", path).status, 403) << path;
 }
 
 TEST(DemoServerAdminTest, AdminApiNeedsTheSwitch) {

@@ -5,8 +5,11 @@
 #include "api/api_requests.h"
 #include "captcha_cipher.h"
 #include "fault_injector.h"
+#include "file_response.h"
+#include "form_body.h"
 #include "generated_files.h"
 #include "play_auth.h"
+#include "url_signer.h"
 
 namespace {
 
@@ -75,6 +78,81 @@ TEST(FaultInjectorTest, PrefixAndCount) {
   ASSERT_TRUE(faults.Arm("/", "404", 5, 0));
   faults.Clear();
   EXPECT_FALSE(faults.Take("/x"));
+}
+
+TEST(UrlSignerTest, TokensBindScopeSecretAndExpiry) {
+  const std::string handout = SignPath("/files/handouts/1.pdf", 1000, "s");
+  EXPECT_EQ(VerifySignedPath(handout, 999, "s"), std::optional<std::string>("/files/handouts/1.pdf"));
+  EXPECT_FALSE(VerifySignedPath(handout, 1000, "s"));  // expired
+  EXPECT_FALSE(VerifySignedPath(handout, 0, "t"));     // another secret
+  EXPECT_EQ(UnsignedPath(handout), "/files/handouts/1.pdf");
+  // A lesson's token covers its folder, and only that folder.
+  const std::string segment = SignPath("/vod/media/v1/index.m3u8", 1000, "s");
+  const std::string folder = segment.substr(0, segment.rfind('/') + 1);
+  EXPECT_EQ(VerifySignedPath(folder + "seg_00001.ts", 0, "s"), std::optional<std::string>("/vod/media/v1/seg_00001.ts"));
+  std::string other = folder;
+  other.replace(other.find("v1"), 2, "v2");
+  EXPECT_FALSE(VerifySignedPath(other + "seg_00001.ts", 0, "s"));
+  const std::string token = handout.substr(handout.find("/1000."), handout.rfind('/') - handout.find("/1000."));
+  for (const std::string& bad : {std::string("/files/handouts/1.pdf"), "/files/handouts" + token + "/2.pdf",
+                                 "/files/stream" + token + "/1.pdf", "/files/handouts/2000" + token.substr(5) + "/1.pdf",
+                                 std::string("/x"), std::string("/"), std::string("")}) {
+    EXPECT_FALSE(VerifySignedPath(bad, 0, "s")) << bad;
+  }
+  // Expiry: at least the lifetime ahead, stable within an eighth of it.
+  EXPECT_GE(UrlExpiry(1000, 800), 1800);
+  EXPECT_EQ(UrlExpiry(1000, 800), UrlExpiry(1099, 800));
+  EXPECT_GE(UrlExpiry(1000, 1), 1001);
+}
+
+TEST(FileResponseTest, RangesAgainstSizeAndValidators) {
+  const std::string etag = "\"e\"", date = HttpDate(0);
+  EXPECT_EQ(date, "Thu, 01 Jan 1970 00:00:00 GMT");
+  const struct {
+    const char* range;
+    std::string ifRange;
+    uint64_t size;
+    RangeAnswer answer;
+    uint64_t first, last;
+  } cases[] = {
+      {"bytes=0-9", "", 100, RangeAnswer::kPartial, 0, 9},
+      {"bytes=90-200", "", 100, RangeAnswer::kPartial, 90, 99},
+      {"bytes=-10", "", 100, RangeAnswer::kPartial, 90, 99},
+      {"bytes=-1000", "", 100, RangeAnswer::kPartial, 0, 99},
+      {"bytes=100-", "", 100, RangeAnswer::kUnsatisfiable, 0, 0},
+      {"bytes=-0", "", 100, RangeAnswer::kUnsatisfiable, 0, 0},
+      {"bytes=0-", "", 0, RangeAnswer::kUnsatisfiable, 0, 0},
+      {"bytes=5-1", "", 100, RangeAnswer::kWhole, 0, 0},
+      {"bytes=0-1,5-6", "", 100, RangeAnswer::kWhole, 0, 0},
+      {"items=0-1", "", 100, RangeAnswer::kWhole, 0, 0},
+      {"bytes=x-", "", 100, RangeAnswer::kWhole, 0, 0},
+      {"bytes=1-", etag, 100, RangeAnswer::kPartial, 1, 99},
+      {"bytes=1-", date, 100, RangeAnswer::kPartial, 1, 99},
+      {"bytes=1-", "\"f\"", 100, RangeAnswer::kWhole, 0, 0},
+      {"bytes=1-", "W/" + etag, 100, RangeAnswer::kWhole, 0, 0},
+      {"bytes=100-", "\"f\"", 100, RangeAnswer::kWhole, 0, 0},  // stale: the whole new body
+  };
+  for (const auto& c : cases) {
+    ByteRange r;
+    EXPECT_EQ(ResolveRange(c.range, c.ifRange, etag, date, c.size, r), c.answer) << c.range << " " << c.ifRange;
+    if (c.answer == RangeAnswer::kPartial) {
+      EXPECT_EQ(r.first, c.first) << c.range;
+      EXPECT_EQ(r.last, c.last) << c.range;
+    }
+  }
+}
+
+TEST(FormBodyTest, Utf8AndFields) {
+  for (const char* good : {"", "abc", "张三", "\xF0\x9F\x98\x80"}) EXPECT_TRUE(IsUtf8(good)) << good;
+  for (const char* bad : {"\xff", "\xC0\xAF", "\xE4\xB8", "\xED\xA0\x80", "\xF4\x90\x80\x80", "a\x80"}) {
+    EXPECT_FALSE(IsUtf8(bad)) << bad;
+  }
+  httplib::Params params;
+  ParseFormFields("a=1&b=%E5%BC%A0+x&&c&d=%ZZ", params);
+  EXPECT_EQ(params.find("a")->second, "1");
+  EXPECT_EQ(params.find("b")->second, "张 x");
+  EXPECT_EQ(params.find("c")->second, "");
+  EXPECT_EQ(params.find("d")->second, "%ZZ");
 }
 
 }  // namespace

@@ -12,21 +12,14 @@
 
 #include "shell/log.h"
 #include "shell/text.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
+#include "support/utf16_log.h"
 
 namespace {
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::ReadFileBytes;
 
-std::string Utf16ToText(const std::string& bytes) {
-  std::u16string units;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-    units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-  return Utf16ToUtf8(units);
-}
+using testsupport::DecodeUtf16Le;
 
 std::time_t LocalTime(int year, int month, int day, int hour = 12) {
   struct tm t = {};
@@ -57,10 +50,10 @@ TEST_F(LogTest, LinesAreExactUtf16WithOneTrailingLineFeedDropped) {
   LogRaw("raw\r\n");
   CloseLogFile();
 
-  const std::string bytes = ReadBytes(path);
+  const std::string bytes = ReadFileBytes(path);
   ASSERT_GE(bytes.size(), 2u);
   EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE", 2));
-  const std::string text = Utf16ToText(bytes.substr(2));
+  const std::string text = DecodeUtf16Le(bytes.substr(2));
   const std::string tid = std::to_string(gettid());
   const std::string time = R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}:\d{3})";
   const std::regex expected(time + R"(\[normal\]\[)" + tid + R"(\]:ends with lf\r\n)" +  //
@@ -109,13 +102,13 @@ TEST_F(LogTest, TwoStartsInADayAppendTwoMarksAndTwoSeparators) {
   StartProcessLog(dir_.path(), "browserlog", now);
   LogNormal("second");
   CloseLogFile();
-  const std::string bytes = ReadBytes(dir_ / "browserlog202036.txt");
+  const std::string bytes = ReadFileBytes(dir_ / "browserlog202036.txt");
   const std::string mark_sep("\xFF\xFE\r\0\n\0", 6);
   EXPECT_EQ(bytes.find(mark_sep), 0u);
   const size_t second = bytes.find(mark_sep, 6);
   ASSERT_NE(second, std::string::npos);
-  EXPECT_NE(Utf16ToText(bytes.substr(6, second - 6)).find("first"), std::string::npos);
-  EXPECT_NE(Utf16ToText(bytes.substr(second + 6)).find("second"), std::string::npos);
+  EXPECT_NE(DecodeUtf16Le(bytes.substr(6, second - 6)).find("first"), std::string::npos);
+  EXPECT_NE(DecodeUtf16Le(bytes.substr(second + 6)).find("second"), std::string::npos);
 }
 
 TEST_F(LogTest, ThreadsNeverInterleaveWithinALine) {
@@ -131,7 +124,7 @@ TEST_F(LogTest, ThreadsNeverInterleaveWithinALine) {
   for (auto& th : threads) th.join();
   CloseLogFile();
 
-  const std::string text = Utf16ToText(ReadBytes(path).substr(2));
+  const std::string text = DecodeUtf16Le(ReadFileBytes(path).substr(2));
   const std::regex line(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}:\d{3}\[normal\]\[\d+\]:(a{40}|b{53}|c{66}|d{79}))");
   int count = 0;
   size_t start = 0;
@@ -173,7 +166,7 @@ TEST_F(LogTest, FailedStartReportsThePathAndKeepsGoing) {
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   CloseLogFile();
-  EXPECT_EQ(Utf16ToText(ReadBytes(path)).find("lost line"), std::string::npos);
+  EXPECT_EQ(DecodeUtf16Le(ReadFileBytes(path)).find("lost line"), std::string::npos);
 }
 
 }  // namespace

@@ -42,9 +42,6 @@ int RunClient() {
 }
 
 TEST(SingleInstance, SecondStartActivatesTheRunningMainWindow) {
-  int argc = 0;
-  char** argv = nullptr;
-  ASSERT_TRUE(win::InitGui(&argc, &argv));
   MainWindow main;
   win::CreateParams params;
   params.className = kMainDlgClass;

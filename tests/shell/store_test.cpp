@@ -12,7 +12,7 @@
 #include "shell/registry.h"
 #include "shell/settings.h"
 #include "shell/sysinfo.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 

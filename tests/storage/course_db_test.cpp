@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "storage_test_util.h"
 
@@ -20,8 +23,8 @@ std::vector<std::string> Columns(const std::string& db, const std::string& table
 }
 
 TEST(CourseDBTest, NewFileGetsTheFourTables) {
-  ScratchDir dir;
-  const std::string path = dir.File("courseNew.db");
+  TempDir dir;
+  const std::string path = dir / "courseNew.db";
   { CourseDB db(path); ASSERT_TRUE(db.IsOpened()); }
   EXPECT_EQ(Columns(path, "class"), (std::vector<std::string>{"id", "classid", "classname", "type"}));
   EXPECT_EQ(Columns(path, "lesson"), (std::vector<std::string>{"id", "classid", "vid", "name", "url", "fsize",
@@ -32,8 +35,8 @@ TEST(CourseDBTest, NewFileGetsTheFourTables) {
 }
 
 TEST(CourseDBTest, OlderFilesGainMissingColumnsAndKeepRows) {
-  ScratchDir dir;
-  const std::string path = dir.File("courseNew.db");
+  TempDir dir;
+  const std::string path = dir / "courseNew.db";
   RawQuery(path,
            "create table class(id INTEGER PRIMARY KEY AUTOINCREMENT,classid text,classname text);"
            "insert into class(classid,classname) values ('c1','Old class');"
@@ -58,8 +61,8 @@ TEST(CourseDBTest, OlderFilesGainMissingColumnsAndKeepRows) {
 }
 
 TEST(CourseDBTest, InsertsOnlyWhatIsAbsentAndReadsByPosition) {
-  ScratchDir dir;
-  const std::string path = dir.File("courseNew.db");
+  TempDir dir;
+  const std::string path = dir / "courseNew.db";
   CourseDB db(path);
   EXPECT_TRUE(db.InsertClass("c1", "Algebra", 2));
   EXPECT_FALSE(db.InsertClass("c1", "Renamed", 2));
@@ -93,8 +96,8 @@ TEST(CourseDBTest, InsertsOnlyWhatIsAbsentAndReadsByPosition) {
 }
 
 TEST(CourseDBTest, QuotesAndSqlInValuesAreData) {
-  ScratchDir dir;
-  const std::string path = dir.File("courseNew.db");
+  TempDir dir;
+  const std::string path = dir / "courseNew.db";
   CourseDB db(path);
   const std::string hostile = "c'1\"; drop table lesson; --";
   EXPECT_TRUE(db.InsertClass(hostile, "O'Brien's class", 2));
@@ -110,8 +113,8 @@ TEST(CourseDBTest, QuotesAndSqlInValuesAreData) {
 }
 
 TEST(CourseDBTest, NullColumnsReadAsEmpty) {
-  ScratchDir dir;
-  const std::string path = dir.File("courseNew.db");
+  TempDir dir;
+  const std::string path = dir / "courseNew.db";
   { CourseDB db(path); }
   RawQuery(path, "insert into lesson(classid,vid) values ('c1','v1')");
   auto lessons = CourseDB(path).GetLesson("c1");
@@ -121,31 +124,38 @@ TEST(CourseDBTest, NullColumnsReadAsEmpty) {
 }
 
 TEST(CourseDBTest, UnusableFilesAreLeftAloneAndNothingBreaks) {
-  ScratchDir dir;
-  CapturedLog log(dir.File("log.txt"));
+  TempDir dir;
+  CapturedLog log(dir / "log.txt");
 
   // A folder that cannot exist: logged once, every operation a no-op.
-  const std::string missing = dir.File("no/such/folder/courseNew.db");
+  const std::string missing = dir / "no/such/folder/courseNew.db";
   CourseDB unopened(missing);
   EXPECT_FALSE(unopened.IsOpened());
   EXPECT_FALSE(unopened.InsertClass("c1", "n", 2));
   EXPECT_TRUE(unopened.GetAllClass(2).empty());
   EXPECT_TRUE(unopened.GetLesson("c1").empty());
+  // Nothing is stored, so nothing exists (callers would otherwise skip a download).
+  EXPECT_FALSE(unopened.ExistClass("c1", 2));
+  EXPECT_FALSE(unopened.ExistLesson("v1"));
+  EXPECT_FALSE(unopened.ExistDocment("d1"));
   EXPECT_NE(log.Text().find("Open db " + missing + " false"), std::string::npos);
 
   // A file that is not SQLite keeps its bytes.
-  const std::string junk = dir.File("junk.db");
+  const std::string junk = dir / "junk.db";
   std::ofstream(junk) << "this is not a database, but somebody's notes\n";
   const std::string before = ReadFileBytes(junk);
   {
     CourseDB db(junk);
     EXPECT_FALSE(db.InsertLesson("c1", "v1", "n", "u", "1", "/p", "0"));
     EXPECT_TRUE(db.GetLesson("c1").empty());
+    EXPECT_FALSE(db.ExistClass("c1", 2));
+    EXPECT_FALSE(db.ExistLesson("v1"));
+    EXPECT_FALSE(db.ExistDocment("d1"));
   }
   EXPECT_EQ(ReadFileBytes(junk), before);
 
   // A read-only file: rows stay readable, an insert fails with its line.
-  const std::string ro = dir.File("ro.db");
+  const std::string ro = dir / "ro.db";
   { CourseDB db(ro); db.InsertClass("c1", "Kept", 2); }
   chmod(ro.c_str(), 0444);
   if (access(ro.c_str(), W_OK) != 0) {  // root ignores the mode

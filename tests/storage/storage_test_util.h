@@ -1,36 +1,17 @@
-// Shared pieces of the storage tests: a scratch folder, raw SQLite access to check what
-// the program stored, and a log file read back as UTF-8.
+// Raw SQLite access for the storage tests, to check what the program stored; with the
+// shared temporary folder and log reader.
 #pragma once
 
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "shell/log.h"
-#include "shell/text.h"
+#include "support/temp_dir.h"
+#include "support/utf16_log.h"
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qalm-storage-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using testsupport::CapturedLog;
+using testsupport::ReadFileBytes;
 
 // Runs SQL on a file directly and returns every row as "a|b|c" (NULL as "<null>").
 inline std::vector<std::string> RawQuery(const std::string& path, const std::string& sql) {
@@ -52,26 +33,3 @@ inline std::vector<std::string> RawQuery(const std::string& path, const std::str
   sqlite3_close(db);
   return rows;
 }
-
-inline std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Sends the process log to a file of its own and reads it back as UTF-8.
-class CapturedLog {
- public:
-  explicit CapturedLog(const std::string& path) : path_(path) { OpenLogFile(path); }
-  ~CapturedLog() { CloseLogFile(); }
-  std::string Text() const {
-    const std::string bytes = ReadFileBytes(path_);
-    std::u16string wide;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-      wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                           (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-    return Utf16ToUtf8(wide);
-  }
-
- private:
-  std::string path_;
-};

@@ -101,8 +101,8 @@ TEST(ThreadPoolTest, SeveralIdleWorkersAreTakenInNumberOrder) {
 }
 
 TEST(ThreadPoolTest, StopAllReturnsWhileATaskRuns) {
-  ScratchDir dir;
-  CapturedLog log(dir.File("log.txt"));
+  TempDir dir;
+  CapturedLog log(dir / "log.txt");
   auto gate = std::make_shared<Gate>(1);
   ThreadPool::CreateMyThreadPool();
   ThreadPool* first = ThreadPool::Get();

@@ -14,10 +14,10 @@ namespace {
 
 TEST(UserDBSecretServiceTest, KeyLivesInTheServiceNotInAFile) {
   ASSERT_NE(getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "needs a D-Bus session";
-  ScratchDir data;
-  setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
+  TempDir data;
+  setenv("XDG_DATA_HOME", data.path().c_str(), 1);
   ForgetPasswordKeys();
-  const std::string path = data.File("squser.db");
+  const std::string path = data / "squser.db";
   const std::string password = "Keyring-Protected-Password";
   {
     UserDB db(path);
@@ -40,10 +40,10 @@ TEST(UserDBSecretServiceTest, KeyLivesInTheServiceNotInAFile) {
 // over, without waiting for a prompt that nobody answers.
 TEST(UserDBLockedKeyringTest, FallsBackToTheKeyFileInBoundedTime) {
   ASSERT_NE(getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "needs a D-Bus session";
-  ScratchDir data;
-  setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
+  TempDir data;
+  setenv("XDG_DATA_HOME", data.path().c_str(), 1);
   ForgetPasswordKeys();
-  const std::string path = data.File("squser.db");
+  const std::string path = data / "squser.db";
   const auto start = std::chrono::steady_clock::now();
   {
     UserDB db(path);

@@ -14,15 +14,15 @@ namespace {
 class UserDBTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("XDG_DATA_HOME", data_.Path().c_str(), 1);
+    setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     unsetenv("DISPLAY");  // no D-Bus autolaunch either
     ForgetPasswordKeys();
-    path_ = data_.File("squser.db");
+    path_ = data_ / "squser.db";
   }
   void TearDown() override { ForgetPasswordKeys(); }
 
-  ScratchDir data_;
+  TempDir data_;
   std::string path_;
 };
 
@@ -78,7 +78,7 @@ TEST_F(UserDBTest, LegacyRowsFirstRowRuleAndUnreadableRows) {
 }
 
 TEST_F(UserDBTest, UnopenableFileDoesNothing) {
-  UserDB db(data_.File("missing/folder/squser.db"));
+  UserDB db(data_ / "missing/folder/squser.db");
   EXPECT_FALSE(db.IsOpened());
   db.SaveUser("erin", "pw");
   EXPECT_EQ(db.GetPassword("erin"), "");
@@ -89,7 +89,7 @@ TEST_F(UserDBTest, GetUsesTheSavedAccountsFolder) {
   UserDB::Drop();
   EXPECT_EQ(UserDB::Get().GetPassword("frank"), "pw");
   UserDB::Drop();
-  EXPECT_EQ(RawQuery(data_.File("qalm/SqUserDB/squser.db"), "select username from user"),
+  EXPECT_EQ(RawQuery(data_ / "qalm/SqUserDB/squser.db", "select username from user"),
             std::vector<std::string>{"frank"});
 }
 

@@ -110,6 +110,14 @@ void DemoServer::Stop() {
   }
 }
 
+std::string DemoServer::SignedUrl(const std::string& path) {
+  char* escaped = curl_easy_escape(nullptr, path.c_str(), static_cast<int>(path.size()));
+  if (escaped == nullptr) return {};
+  const std::string query = escaped;
+  curl_free(escaped);
+  return Admin("/admin/sign?path=" + query);
+}
+
 std::string DemoServer::Admin(const std::string& pathAndQuery) {
   std::string body;
   CURL* h = curl_easy_init();

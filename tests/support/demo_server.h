@@ -26,6 +26,9 @@ class DemoServer {
   int Port() const { return port_; }
   // GET on the admin API ("/admin/code?mobile=..."); returns the body, empty on failure.
   std::string Admin(const std::string& pathAndQuery);
+  // The signed, expiring address of a paid file ("/files/handouts/1010101.pdf",
+  // "/vod/media/VID/seg_00001.ts"), as the school's replies hand them out; empty on failure.
+  std::string SignedUrl(const std::string& path);
 
  private:
   std::vector<std::string> extraArgs_;

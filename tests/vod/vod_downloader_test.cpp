@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "vod/segment_fetcher.h"
-#include "vod_test_env.h"
+#include "support/vod_test_env.h"
 
 extern char** environ;
 
@@ -190,7 +190,7 @@ TEST_F(DownloaderTest, APartialFileIsContinuedWithARangeRequest) {
   std::vector<int64_t> deltas;
   vod::SegmentFetcher fetcher(
       Server().CaFile(), [] { return false; }, [&](int64_t d) { deltas.push_back(d); });
-  auto outcome = fetcher.Fetch(Server().BaseUrl() + "/vod/media/" + kLesson1Min + "/seg_00003.ts", path);
+  auto outcome = fetcher.Fetch(Server().SignedUrl("/vod/media/" + kLesson1Min + "/seg_00003.ts"), path);
   ASSERT_EQ(outcome.kind, vod::FetchOutcome::Ok) << outcome.message;
   int64_t arrived = 0;
   for (int64_t d : deltas) {

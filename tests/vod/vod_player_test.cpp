@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "vod_test_env.h"
+#include "support/vod_test_env.h"
 
 // Xlib defines macros (None, Status) that clash with other headers: last.
 #include <gdk/gdkx.h>
@@ -69,7 +69,6 @@ class PlayerRecorder : public vod::PlayerListener {
 class PlayerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
     ASSERT_TRUE(ConnectService());
   }
   void SetUp() override {

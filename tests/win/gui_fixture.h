@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <ftw.h>
 #include <sys/wait.h>
 #include <gtk/gtk.h>
 
@@ -159,24 +158,10 @@ inline int RunAndPump(const std::vector<std::string>& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Brings GTK up once per test program, with sockets in a private runtime folder.
+// Windows made by a test are destroyed when it ends; GTK is already up (the GUI
+// test environment, support/gui_env.h).
 class GuiTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static bool ready = false;
-    if (ready) return;
-    static char runtime[] = "/tmp/qalm-win-test-XXXXXX";
-    ASSERT_NE(mkdtemp(runtime), nullptr);
-    setenv("XDG_RUNTIME_DIR", runtime, 1);
-    // GTK's own services (dconf, at-spi) leave files there too.
-    std::atexit([] {
-      nftw(runtime, [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 8,
-           FTW_DEPTH | FTW_PHYS);
-    });
-    ASSERT_TRUE(win::InitGui(nullptr, nullptr)) << "no X display";
-    ready = true;
-  }
-
   void TearDown() override {
     for (win::HWND h : created_) {
       if (win::IsWindow(h)) win::DestroyWindow(h);

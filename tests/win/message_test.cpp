@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <string>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -165,6 +167,29 @@ TEST_F(MessageTest, TasksRunOnTheUiThreadAndQuitEndsTheLoopWithItsCode) {
   EXPECT_FALSE(win::RunNestedLoop([] { return false; }));
   EXPECT_TRUE(win::QuitPending());
   EXPECT_EQ(win::RunMessageLoop(), 5);
+}
+
+TEST_F(MessageTest, GuardedTasksRunOnlyWhileTheirOwnerLives) {
+  std::vector<std::string> ran;
+  auto owner = std::make_unique<win::LifeGuard>();
+  win::PostTask(*owner, [&] { ran.push_back("alive"); });
+  // From a worker, with a token taken on the owner's thread.
+  std::thread([&, life = owner->Token()] { win::PostTask(life, [&] { ran.push_back("worker"); }); }).join();
+  win::PumpPending();
+  EXPECT_EQ(ran, (std::vector<std::string>{"alive", "worker"}));
+
+  win::PostTask(*owner, [&] { ran.push_back("after death"); });
+  const win::LifeToken token = owner->Token();
+  owner.reset();
+  EXPECT_FALSE(token.Alive());
+  win::PumpPending();
+  EXPECT_EQ(ran.size(), 2u);
+
+  // Expire ends the life before the owner's members go.
+  win::LifeGuard early;
+  const win::LifeToken earlyToken = early.Token();
+  early.Expire();
+  EXPECT_FALSE(earlyToken);
 }
 
 TEST_F(MessageTest, RemoteHandlesOnlyForwardPosts) {

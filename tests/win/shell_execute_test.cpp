@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "support/temp_dir.h"
 #include "win/window.h"
 
 namespace {
@@ -17,9 +18,9 @@ namespace {
 class ShellExecuteTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char tmpl[] = "/tmp/qalm-open-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    base_ = tmpl;
+    folder_ = new TempDir;
+    base_ = folder_->path();
+    ASSERT_FALSE(base_.empty());
     const std::string data = base_ + "/data", config = base_ + "/config", empty = base_ + "/empty";
     ASSERT_EQ(g_mkdir_with_parents((data + "/applications").c_str(), 0700), 0);
     ASSERT_EQ(g_mkdir_with_parents(config.c_str(), 0700), 0);
@@ -43,10 +44,8 @@ class ShellExecuteTest : public ::testing::Test {
                                               << "x-scheme-handler/smb=qalm-test-browser.desktop\n";
   }
   static void TearDownTestSuite() {
-    for (const char* f : {"/opened", "/browser.sh", "/data/applications/qalm-test-browser.desktop",
-                          "/config/mimeapps.list"})
-      g_remove((base_ + f).c_str());
-    for (const char* d : {"/data/applications", "/data", "/config", "/empty", ""}) g_rmdir((base_ + d).c_str());
+    delete folder_;
+    folder_ = nullptr;
   }
 
   // What the stand-in browser was given so far, once `lines` arrived or after a while.
@@ -66,6 +65,7 @@ class ShellExecuteTest : public ::testing::Test {
     return text;
   }
 
+  static inline TempDir* folder_ = nullptr;
   static std::string base_;
 };
 

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <climits>
+#include <memory>
 
 #include "gui_fixture.h"
 #include "shell/pickers.h"
 #include "shell/window_front.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -62,6 +64,8 @@ TEST_F(GuiTest, SecondStartBringsTheMinimisedMainWindowBack) {
   EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == main; }));
 }
 
+constexpr const char* kSampleNames[] = {"a.jpg", "PHOTO.JPG", "b.Png", "B.PNG", "x.ICO", "c.jpeg", "notes.txt", "jpg"};
+
 // Finds the open file chooser, lets `act` work on it until it returns true.
 class DialogDriver {
  public:
@@ -73,6 +77,8 @@ class DialogDriver {
   }
   std::string title;
   std::vector<std::string> filters;
+  // Per filter, which of kSampleNames it lets through.
+  std::vector<std::vector<std::string>> accepted;
   std::string currentFilter;
   std::string folder;
   bool modal = false;
@@ -93,7 +99,20 @@ class DialogDriver {
       const char* t = gtk_window_get_title(GTK_WINDOW(dialog));
       d->title = t ? t : "(none)";
       GSList* fs = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(dialog));
-      for (GSList* f = fs; f; f = f->next) d->filters.push_back(gtk_file_filter_get_name(GTK_FILE_FILTER(f->data)));
+      for (GSList* f = fs; f; f = f->next) {
+        GtkFileFilter* filter = GTK_FILE_FILTER(f->data);
+        d->filters.push_back(gtk_file_filter_get_name(filter));
+        std::vector<std::string> names;
+        for (const char* name : kSampleNames) {
+          GtkFileFilterInfo info{};
+          info.contains = static_cast<GtkFileFilterFlags>(GTK_FILE_FILTER_DISPLAY_NAME | GTK_FILE_FILTER_FILENAME);
+          const std::string path = "/pictures/" + std::string(name);
+          info.filename = path.c_str();
+          info.display_name = name;
+          if (gtk_file_filter_filter(filter, &info)) names.push_back(name);
+        }
+        d->accepted.push_back(names);
+      }
       g_slist_free(fs);
       if (GtkFileFilter* cur = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(dialog)))
         d->currentFilter = gtk_file_filter_get_name(cur);
@@ -144,20 +163,19 @@ bool Cancel(GtkFileChooserDialog* dialog) {
 class PickerTest : public GuiTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qalm-picker-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    tmp_ = std::make_unique<TempDir>();
+    dir_ = tmp_->path();
+    ASSERT_FALSE(dir_.empty());
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     cwd_ = cwd;
   }
   void TearDown() override {
     ASSERT_EQ(chdir(cwd_.c_str()), 0);
-    g_remove((dir_ + "/face.png").c_str());
-    g_rmdir((dir_ + "/down").c_str());
-    g_rmdir(dir_.c_str());
+    tmp_.reset();
     GuiTest::TearDown();
   }
+  std::unique_ptr<TempDir> tmp_;
   std::string dir_;
   std::string cwd_;
 };
@@ -173,6 +191,9 @@ TEST_F(PickerTest, ChoosePictureOffersThePictureFiltersFromTheStartFolder) {
   EXPECT_EQ(ChoosePicture(owner, dir_), file);
   EXPECT_EQ(driver.filters, (std::vector<std::string>{"Jpg Files(*jpg)", "Png Files(*.png)", "Ico Files(*ico)"}));
   EXPECT_EQ(driver.currentFilter, "Jpg Files(*jpg)");
+  // Extensions in any case: cameras name their pictures "PHOTO.JPG".
+  EXPECT_EQ(driver.accepted, (std::vector<std::vector<std::string>>{
+                                 {"a.jpg", "PHOTO.JPG"}, {"b.Png", "B.PNG"}, {"x.ICO"}}));
   EXPECT_EQ(driver.folder, dir_);
   EXPECT_TRUE(driver.modal);
   EXPECT_EQ(driver.transientFor, GTK_WINDOW(GetNativeWindow(owner)));

@@ -20,18 +20,8 @@ using guitest::Settle;
 using guitest::WaitFor;
 using namespace std::chrono_literals;
 
-class GuiEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    int argc = 1;
-    static char name[] = "dialogs_test";
-    static char* args[] = {name, nullptr};
-    char** argv = args;
-    ASSERT_TRUE(win::InitGui(&argc, &argv)) << "no X display";
-    dui::CPaintManagerUI::SetResourcePath(QALM_BINARY_DIR "/src/skin");
-  }
-};
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+// Skins name pictures of the program's skin folder.
+[[maybe_unused]] const bool kSkinFolder = (dui::CPaintManagerUI::SetResourcePath(QALM_BINARY_DIR "/src/skin"), true);
 
 constexpr const char* kOwnerSkin = R"(<Window size="800,600"><VerticalLayout bkcolor="#FFF7F7F7"/></Window>)";
 

@@ -12,6 +12,7 @@
 
 #include "browser/browser_handler.h"
 #include "dui/control.h"
+#include "win/life_guard.h"
 
 namespace cef {
 
@@ -62,7 +63,7 @@ class CefControlBase : public dui::CControlUI, public BrowserHandler::HandlerDel
   std::function<void(int)> onLoadEnd_;
   std::function<void(web::BrowserPtr)> onBrowserCreated_;
   // Tasks queued on the handler check it, as they may outlive the control.
-  std::shared_ptr<CefControlBase*> alive_;
+  win::LifeGuard life_;
 };
 
 // The HTML description of a failed load that goes into the log.

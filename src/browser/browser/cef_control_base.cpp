@@ -41,9 +41,9 @@ std::string LoadErrorHtml(const std::string& failedUrl, const std::string& error
   return html;
 }
 
-CefControlBase::CefControlBase() : alive_(std::make_shared<CefControlBase*>(this)) {}
+CefControlBase::CefControlBase() = default;
 
-CefControlBase::~CefControlBase() { *alive_ = nullptr; }
+CefControlBase::~CefControlBase() { life_.Expire(); }
 
 void CefControlBase::LoadURL(const std::string& url) {
   if (!handler_) return;
@@ -53,9 +53,8 @@ void CefControlBase::LoadURL(const std::string& url) {
     LogNormal("加载网址，URL=" + url);
     return;
   }
-  std::weak_ptr<CefControlBase*> guard = alive_;
-  handler_->AddPendingTask([guard, url] {
-    if (auto alive = guard.lock(); alive && *alive) (*alive)->LoadURL(url);
+  handler_->AddPendingTask([this, life = life_.Token(), url] {
+    if (life) LoadURL(url);
   });
 }
 

@@ -1,5 +1,5 @@
 // Shared pieces of the VOD tests: one demo server per test program, the client's
-// application file pointing at it, play auths, temporary folders and listeners
+// application file pointing at it, play auths and listeners
 // that record what arrives so a test can wait for it.
 #pragma once
 
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/demo_server.h"
+#include "support/temp_dir.h"
 #include "vod/media_downloader.h"
 #include "vod/player.h"
 #include "vod/service.h"
@@ -29,22 +30,6 @@ inline const std::string kLesson1Min = "5b1f0c2a9e3d4f6a8c7b1e2d3f4a5b6c";
 inline const std::string kLesson3Min = "7c2e1d3b0f4e5a6b9d8c2f3e4a5b6c7d";
 inline const std::string kLesson10Min = "9d3f2e4c1a5f6b7c0e9d3a4f5b6c7d8e";
 inline const std::string kLessonAes = "3a4b5c6d7e8f90a1b2c3d4e5f6a7b8c9";
-
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "qalm-vod-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // The demo server of this test program, started on first use.
 inline DemoServer& Server() {

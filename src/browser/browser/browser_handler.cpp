@@ -2,15 +2,11 @@
 #include "browser/browser_handler.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "web/task.h"
+#include "win/ui_thread.h"
 
 namespace cef {
-
-namespace {
-void RequireUiThread() { assert(web::CurrentlyOnUiThread() && "CefCurrentlyOn(TID_UI)"); }
-}  // namespace
 
 web::BrowserPtr BrowserHandler::GetBrowser() const {
   std::lock_guard lock(lock_);
@@ -35,7 +31,7 @@ void BrowserHandler::Detach() {
 }
 
 void BrowserHandler::OnAfterCreated(web::BrowserPtr browser) {
-  RequireUiThread();
+  QALM_CHECK_UI_THREAD();
   if (detached_) {
     browser->CloseBrowser(true);
     return;
@@ -61,7 +57,7 @@ void BrowserHandler::OnAfterCreated(web::BrowserPtr browser) {
 }
 
 void BrowserHandler::OnBeforeClose(web::BrowserPtr browser) {
-  RequireUiThread();
+  QALM_CHECK_UI_THREAD();
   web::BrowserPtr revived;
   {
     std::lock_guard lock(lock_);
@@ -87,7 +83,7 @@ void BrowserHandler::OnBeforePopup(web::BrowserPtr, const std::string& targetUrl
 }
 
 void BrowserHandler::OnBeforeContextMenu(web::BrowserPtr, int typeFlags, web::ContextMenu& menu) {
-  RequireUiThread();
+  QALM_CHECK_UI_THREAD();
   if ((typeFlags & (web::CM_TYPEFLAG_PAGE | web::CM_TYPEFLAG_FRAME)) != 0 && menu.GetCount() > 0) menu.Clear();
 }
 
@@ -97,18 +93,18 @@ bool BrowserHandler::OnJSDialog(web::BrowserPtr, web::JsDialogType, const std::s
 }
 
 void BrowserHandler::OnLoadStart(web::BrowserPtr browser) {
-  RequireUiThread();
+  QALM_CHECK_UI_THREAD();
   if (delegate_) delegate_->OnLoadStart(browser);
 }
 
 void BrowserHandler::OnLoadEnd(web::BrowserPtr browser, int httpStatusCode) {
-  RequireUiThread();
+  QALM_CHECK_UI_THREAD();
   if (delegate_) delegate_->OnLoadEnd(browser, httpStatusCode);
 }
 
 void BrowserHandler::OnLoadError(web::BrowserPtr browser, int errorCode, const std::string& errorText,
                                  const std::string& failedUrl) {
-  RequireUiThread();
+  QALM_CHECK_UI_THREAD();
   if (delegate_) delegate_->OnLoadError(browser, errorCode, errorText, failedUrl);
 }
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "download/alivc_download_item_widget.h"
-#include "vod_test_env.h"
+#include "support/vod_test_env.h"
 #include "win/message.h"
 
 namespace {
@@ -87,8 +87,8 @@ TEST_F(WidgetTest, PreparesDownloadsCompletesAndDeletes) {
   auto widget = std::make_unique<AlivcDownloadItemWidget>();
   widget->Setup(Record(kLesson1Min, folder), folder, hwnd_);
   EXPECT_EQ(widget->Source().kind, 1);
-  EXPECT_FALSE(widget->Source().playAuth.empty());
   ASSERT_TRUE(PumpUntil([&] { return !window_.posted.empty(); }));
+  EXPECT_FALSE(widget->Source().playAuth.empty());
   EXPECT_EQ(window_.posted[0].message, WM_DOWNLOAD_RESULT);
   EXPECT_EQ(window_.posted[0].wParam, 4u);
   EXPECT_EQ(window_.posted[0].record.itemId, kLesson1Min);
@@ -125,8 +125,8 @@ TEST_F(WidgetTest, AFailedItemReportsOnceAndNeverStartsOrDeletes) {
   auto widget = std::make_unique<AlivcDownloadItemWidget>();
   // An unknown video: the API gives no play auth, the service refuses the empty one.
   widget->Setup(Record("ffffffffffffffffffffffffffffffff", folder), folder, hwnd_);
-  EXPECT_TRUE(widget->Source().playAuth.empty());
   ASSERT_TRUE(PumpUntil([&] { return Result() != nullptr; }));
+  EXPECT_TRUE(widget->Source().playAuth.empty());
   EXPECT_EQ(Result()->wParam, 1u);
   EXPECT_TRUE(widget->IsFailed());
 
@@ -139,6 +139,41 @@ TEST_F(WidgetTest, AFailedItemReportsOnceAndNeverStartsOrDeletes) {
 
   widget->StopAndDelete();
   EXPECT_NE(widget->GetDownloader(), nullptr) << "a failed item keeps its downloader";
+}
+
+TEST_F(WidgetTest, SetupReturnsWhileThePlayAuthIsFetchedAndAnEarlyStartWaitsForIt) {
+  // The API holds the play auth request back: Setup must not wait for it.
+  Server().Admin("/admin/fault?prefix=/api/Apibook/playAuth&kind=delay&count=1&value=1500");
+  TempDir dir;
+  std::string folder = dir.path() + "/early";
+  auto widget = std::make_unique<AlivcDownloadItemWidget>();
+  widget->Setup(Record(kLesson1Min, folder), folder, hwnd_);
+  EXPECT_TRUE(widget->Source().playAuth.empty()) << "Setup waited for the network";
+  widget->Start();  // before the item is prepared
+  EXPECT_TRUE(widget->IsStarted());
+  EXPECT_EQ(widget->GetDownloader(), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Result() != nullptr; }));
+  EXPECT_FALSE(widget->Source().playAuth.empty());
+  ASSERT_EQ(Result()->wParam, 0u) << "the download failed";
+  // Prepared first, then progress, then the result: the order of a blocking setup.
+  ASSERT_FALSE(window_.posted.empty());
+  EXPECT_EQ(window_.posted.front().message, WM_DOWNLOAD_RESULT);
+  EXPECT_EQ(window_.posted.front().wParam, 4u);
+}
+
+TEST_F(WidgetTest, DeletedWhileFetchingItNeverPreparesOrStarts) {
+  Server().Admin("/admin/fault?prefix=/api/Apibook/playAuth&kind=delay&count=1&value=500");
+  TempDir dir;
+  std::string folder = dir.path() + "/gone";
+  fs::create_directories(folder);
+  auto widget = std::make_unique<AlivcDownloadItemWidget>();
+  widget->Setup(Record(kLesson1Min, folder), folder, hwnd_);
+  widget->Start();
+  widget->StopAndDelete();
+  EXPECT_FALSE(fs::exists(folder)) << "the empty folder is removed";
+  PumpUntil([] { return false; }, 1500);
+  EXPECT_EQ(widget->GetDownloader(), nullptr);
+  EXPECT_TRUE(window_.posted.empty());
 }
 
 TEST_F(WidgetTest, MessagesToAClosedWindowAreDroppedWithTheirRecords) {
