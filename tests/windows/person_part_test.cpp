@@ -422,6 +422,8 @@ TEST_F(PersonTest, LogoutThenAnotherAccountShowsOnlyThatAccount) {
   // The download settings panel is one click away from the popup.
   ClickInPopup(dlg, "btnDownSet");
   EXPECT_TRUE(WaitFor([&] { return Find(dlg, "vlDownSetInfo")->IsVisible(); }));
+  Settle(200ms);
+  Screenshot(dlg, "person_down_set_from_popup");
 
   // Logout: the main window closes without ending the program and the login screen returns.
   win::HWND first = dlg->GetHWND();
