@@ -100,6 +100,12 @@ void PersonPart::InitWindow() {
   m_btnSave = pm.FindControlAs<dui::CButtonUI>("btnSavePersonInfo");
   if (!m_titleAvatar) LogError("PersonPart: the skin has no MoveMyInfoButton");
   if (!m_headIcon) LogError("PersonPart: the skin has no HeadIcon");
+  // The panel's ring in the product's light orange; set here because without this
+  // part the skin's "HeadIcon" is a plain button that knows no ring attributes.
+  if (m_headIcon) {
+    m_headIcon->SetPenColor(0xFFFFD2B8);
+    m_headIcon->SetPenWidth(2);
+  }
 }
 
 void PersonPart::OnRealClose() {
