@@ -323,6 +323,18 @@ TEST_F(PersonTest, PanelTakesAPictureAtOnceAndTheTitleBarOnSave) {
   SaveNickName(dlg, user.mobile);
   EXPECT_EQ(PopupText(dlg, "lbNickName"), user.mobile);
   EXPECT_EQ(PopupText(dlg, "lbAccount"), "");
+
+  // A new start of the main window: the saved nickname and the uploaded picture, now
+  // fetched from the school into the avatar folder.
+  const std::string picked = gPick;
+  CloseForReal();
+  Login("zhangsan", "Xuexi2026");
+  dlg = Open();
+  ASSERT_TRUE(dlg);
+  part = Part(dlg);
+  EXPECT_EQ(PopupText(dlg, "lbNickName"), user.mobile);
+  EXPECT_TRUE(WaitFor([&] { return part->TitleAvatar()->GetHeadImage().rfind(avatarDir, 0) == 0; }, 10s));
+  EXPECT_EQ(ReadFile(part->TitleAvatar()->GetHeadImage()), ReadFile(picked));
 }
 
 TEST_F(PersonTest, BadPicturesAndRefusedSavesKeepWhatWasThere) {
