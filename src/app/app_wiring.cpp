@@ -21,6 +21,7 @@
 #include "windows/main_dlg_downloads.h"
 #include "windows/main_dlg_hooks.h"
 #include "windows/message_box_dlg.h"
+#include "windows/person_part.h"
 #include "windows/play_local_video.h"
 
 namespace {
@@ -78,6 +79,7 @@ void WireApplication() {
   AddMainDlgPart([](MainDlg& mainDlg) { return std::make_unique<DownloadWindowsLink>(mainDlg); });
   SetDownloadWindowsPort(std::make_shared<DownloadWindowsAdapter>());
   AddMainDlgDownloadsPart();
+  AddPersonPart();
 
   // Lessons: playing, and the player's progress reports back into the lists.
   SetLessonPlayback(std::make_shared<PlayerPlayback>());

@@ -61,6 +61,9 @@ class MainDlg : public dui::WindowImplBase, public CourseTreeHost {
   cef::CefControlBase* Browser() const { return browser_; }
   int BrowserId() const { return browserId_; }
   bool QuitOnFinal() const { return quitOnFinal_; }
+  // Logout: the real close then leaves the program running for the login screen.
+  void SetQuitOnFinal(bool quit) { quitOnFinal_ = quit; }
+  const std::vector<std::unique_ptr<MainDlgPart>>& Parts() const { return parts_; }
   // The class id of the tree window's selected node ("" when none).
   std::string TreeSelectedClassId() const;
 

@@ -40,6 +40,10 @@ class MainDlgDownloads : public MainDlgPart,
 
   DownloadActions* Actions() const { return actions_.get(); }
   DownloadSettings& Settings() { return settings_; }
+  // The personal popup's "btnDownSet".
+  void ShowDownSetPanel() {
+    if (panel_) panel_->ShowDownSetPanel();
+  }
 
  private:
   // DownloadActionsHost
