@@ -19,6 +19,7 @@ DownSetPanel::DownSetPanel(dui::CPaintManagerUI& pm, DownloadSettings& settings,
   m_btnChangeDir = pm.FindControlAs<dui::CControlUI>("btnChangeDir");
   m_cbDownAsk = pm.FindControlAs<dui::CComboUI>("cbDownAsk");
   m_wLeft = pm.FindControlAs<dui::CControlUI>("wLeft");
+  m_wDownSetLeft = pm.FindControlAs<dui::CControlUI>("wDownSetLeft");
   m_btnDownSet = pm.FindControlAs<dui::CControlUI>("btnDownSet");
   m_hLayLesson = pm.FindControlAs<dui::CControlUI>("hLayLesson");
   m_vLayNoLesson = pm.FindControlAs<dui::CControlUI>("vLayNoLesson");
@@ -37,6 +38,7 @@ void DownSetPanel::Show(dui::CControlUI* control, bool visible) {
 void DownSetPanel::ShowDownSetPanel() {
   bool courses = m_host && m_host->HasCourses();
   Show(m_wLeft, courses);
+  Show(m_wDownSetLeft, courses);
   Show(m_btnDownSet, courses);
   if (m_host) {
     m_host->ShowTreeWindow(courses);

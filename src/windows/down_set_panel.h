@@ -55,6 +55,7 @@ class DownSetPanel {
   dui::CComboUI* m_cbDownAsk = nullptr;
   // The frame's controls the panel shows and hides.
   dui::CControlUI* m_wLeft = nullptr;
+  dui::CControlUI* m_wDownSetLeft = nullptr;  // spacer under the course tree window
   dui::CControlUI* m_btnDownSet = nullptr;
   dui::CControlUI* m_hLayLesson = nullptr;
   dui::CControlUI* m_vLayNoLesson = nullptr;

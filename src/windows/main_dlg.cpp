@@ -379,7 +379,10 @@ win::LRESULT MainDlg::HandleCustomMessage(win::UINT uMsg, win::WPARAM wParam, wi
       BringWindowToFront(m_hWnd);
       return 0;
     case WM_MAINDLG_TREE_WIDTH:
-      if (wLeft_) wLeft_->SetFixedWidth(static_cast<int>(lParam));
+      // The course page and the two panels keep a spacer under the tree window.
+      for (const char* spacer : {"wLeft", "wPersonLeft", "wDownSetLeft"}) {
+        if (dui::CControlUI* c = m_pm.FindControl(spacer)) c->SetFixedWidth(static_cast<int>(lParam));
+      }
       return 0;
     default:
       break;
