@@ -94,9 +94,16 @@ const AttributeTable& CTreeNodeUI::StaticAttributes() {
   };
   // "innerstyle": an attribute list for the node itself, quotes written as &quot;.
   auto inner = [](CControlUI& c, std::string_view v, std::string* error) {
-    std::string list(v);
-    for (size_t at = list.find("&quot;"); at != std::string::npos; at = list.find("&quot;", at + 1))
-      list.replace(at, 6, "\"");
+    std::string list;
+    list.reserve(v.size());
+    for (size_t i = 0; i < v.size();) {
+      if (v.substr(i, 6) == "&quot;") {
+        list += '"';
+        i += 6;
+      } else {
+        list += v[i++];
+      }
+    }
     if (c.ApplyAttributeList(list)) return true;
     if (error) *error = "the node refused part of its inner style";
     return false;
