@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <thread>
 
 namespace e2e {
 
@@ -25,8 +24,11 @@ std::string ScreenshotFolder(const std::string& journey) {
 
 void Journey::SetUp() {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  // Value-parameterised journeys are named "<journey>/<pass>".
-  journey_ = info->name();
+  // Value-parameterised journeys are "Passes/<Journey>" and "<test>/<pass>": the folder
+  // is "<Journey>.<test>.<pass>".
+  std::string suite = info->test_suite_name();
+  suite = suite.substr(suite.find('/') + 1);
+  journey_ = suite + "." + info->name();
   std::replace(journey_.begin(), journey_.end(), '/', '.');
   std::error_code ec;
   std::filesystem::remove_all(ScreenshotFolder(journey_), ec);
@@ -135,17 +137,8 @@ void Journey::ExpectStartupLines() {
       << "start-up line missing or out of order: " << missing << " (log " << Log().Path() << ")";
 }
 
-Journey::HandOver Journey::WaitForHandOver(std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  WindowQuery main = ClientWindow("mainDlgClass");
-  while (client_ && client_->Running()) {
-    if (!FindWindows(main).empty()) return HandOver::MainWindow;
-    for (const std::string& line : Log().LinesOf(client_->Pid()))
-      if (line == "LoginBackDlg WM_LOGIN_DONE: no main window to open") return HandOver::NoMainWindow;
-    if (std::chrono::steady_clock::now() > end) break;
-    std::this_thread::sleep_for(100ms);
-  }
-  return HandOver::Failed;
+bool Journey::WaitForMainWindow(std::chrono::milliseconds timeout) {
+  return static_cast<bool>(WaitForWindow("mainDlgClass", timeout));
 }
 
 void Journey::Step(const std::string& name) {

@@ -72,10 +72,9 @@ class Journey : public ::testing::Test {
   // The start-up lines of the day log, in their order, up to the login window.
   void ExpectStartupLines();
 
-  // After a login: the login windows hide and the main window's opener runs. This
-  // build may have no main window yet (no opener registered: its log says so).
-  enum class HandOver { MainWindow, NoMainWindow, Failed };
-  HandOver WaitForHandOver(std::chrono::milliseconds timeout = 60s);
+  // After a login: the login windows hide and the main window appears; false when the
+  // client ended or the time ran out first.
+  bool WaitForMainWindow(std::chrono::milliseconds timeout = 60s);
 
   // Saves a screenshot of the step; steps are numbered in the order taken.
   void Step(const std::string& name);
