@@ -19,6 +19,11 @@ inline constexpr const char* kTreeClass = "leftTreeDlgClass";
 inline constexpr int kWidth = 800;
 inline constexpr int kHeight = 600;
 
+// The page tabs in the title bar (75 high, inset 20, after the 40-wide mark, the
+// 112-wide name and a 24 gap): "我的课程" x 197..297, "题库练习" x 297..397.
+inline constexpr Point kCoursesTab{247, 38};
+inline constexpr Point kQuestionsTab{347, 38};
+
 // The lesson list fills the course page right of the 248-wide tree, under the title
 // bar (75 + the 1-pixel frame), the tab row (56) and its line (1): x 249..799, y 133..599.
 // Its columns (inset 7; name at least 160, mark 80, length 160, progress 160,
