@@ -125,6 +125,11 @@ TEST_P(JourneyA, FirstStartPasswordLoginLessonAndTrayExit) {
 
   // It plays: the first frame is shown and the time text moves on.
   ASSERT_TRUE(WaitForLine("首帧事件", 60s)) << "the lesson did not start playing";
+  // The pass's dropped media connection went to the playlist (smaller than the cut):
+  // the player meets one of its own, on the next segment it fetches, and plays on.
+  if (GetParam() == Pass::Faults) {
+    EXPECT_NE(School().Admin("/admin/fault?prefix=/vod/media/&kind=drop&count=1&value=4096"), "");
+  }
   const std::string timeAtStart = SettledPixels(controlBar, player::kTimeText);
   EXPECT_TRUE(WaitForChange(controlBar, player::kTimeText, timeAtStart, 20s)) << "the time text stands still";
   // The lesson's length, from the control bar's "设置时间<seconds>" line.
