@@ -133,10 +133,12 @@ TEST_P(JourneyA, FirstStartPasswordLoginLessonAndTrayExit) {
   const std::string timeAtStart = SettledPixels(controlBar, player::kTimeText);
   EXPECT_TRUE(WaitForChange(controlBar, player::kTimeText, timeAtStart, 20s)) << "the time text stands still";
   // The lesson's length, from the control bar's "设置时间<seconds>" line.
+  const std::string lengthLine = "设置时间";
   long long duration = 0;
   for (const std::string& line : Log().LinesOf(Qalm().Pid()))
-    if (line.rfind("设置时间", 0) == 0 && line.size() > 12 && std::isdigit(static_cast<unsigned char>(line[12])))
-      duration = std::atoll(line.c_str() + 12);
+    if (line.rfind(lengthLine, 0) == 0 && line.size() > lengthLine.size() &&
+        std::isdigit(static_cast<unsigned char>(line[lengthLine.size()])))
+      duration = std::atoll(line.c_str() + lengthLine.size());
   ASSERT_GT(duration, 10) << "no length of the lesson in the day log";
 
   // A press in the middle of the progress bar seeks there; the lesson plays on.
@@ -147,11 +149,11 @@ TEST_P(JourneyA, FirstStartPasswordLoginLessonAndTrayExit) {
   Step("player");
 
   // Closed through its title bar: the position reached is reported to the school.
-  const Point close = player::CloseButton(titleBox.width);
-  Click(titleBar, close.x, close.y);
-  ASSERT_TRUE(WaitForLine("LocalMediaPlayerWnd：上报学习进度 ", 20s)) << "no progress report on closing";
-  const long long learned = std::atoll(LastLine("LocalMediaPlayerWnd：上报学习进度 ").c_str() +
-                                       std::string("LocalMediaPlayerWnd：上报学习进度 ").size());
+  const Point closeButton = player::CloseButton(titleBox.width);
+  Click(titleBar, closeButton.x, closeButton.y);
+  const std::string reportLine = "LocalMediaPlayerWnd：上报学习进度 ";
+  ASSERT_TRUE(WaitForLine(reportLine, 20s)) << "no progress report on closing";
+  const long long learned = std::atoll(LastLine(reportLine).c_str() + reportLine.size());
   EXPECT_GE(learned, duration / 2 - 5) << "the seek to the middle did not take";
   EXPECT_LT(learned, duration);
   EXPECT_TRUE(WaitForNoWindow(ClientWindow(player::kClass), 20s));
