@@ -132,6 +132,11 @@ void DoubleClick(WindowRef window, int x, int y) {
              std::to_string(y) + " click --repeat 2 --delay 80 1");
 }
 
+void MoveTo(WindowRef window, int x, int y) {
+  RunCommand("xdotool mousemove --sync --window " + std::to_string(window.id) + " " + std::to_string(x) + " " +
+             std::to_string(y));
+}
+
 void TypeText(const std::string& text) { RunCommand("xdotool type --delay 30 -- " + ShellQuote(text)); }
 
 void PressKey(const std::string& keys) { RunCommand("xdotool key -- " + ShellQuote(keys)); }
@@ -140,6 +145,12 @@ bool Screenshot(const std::string& pngPath) {
   int status = -1;
   RunCommand("import -window root " + ShellQuote(pngPath), &status);
   return status == 0;
+}
+
+std::string WindowPixels(WindowRef window) {
+  int status = -1;
+  std::string png = RunCommand("import -window " + std::to_string(window.id) + " png:-", &status);
+  return status == 0 ? png : std::string();
 }
 
 bool SettledScreenshot(const std::string& pngPath) {

@@ -47,6 +47,9 @@ std::string WindowTitle(WindowRef window);
 // Input goes where the pointer is: the point is relative to the window's top left.
 void Click(WindowRef window, int x, int y);
 void DoubleClick(WindowRef window, int x, int y);
+// Moves the pointer there without a click (hover, or keeping a panel that hides when
+// the pointer leaves it open).
+void MoveTo(WindowRef window, int x, int y);
 // Types UTF-8 text into the focused control.
 void TypeText(const std::string& text);
 // One key or chord by X keysym names ("Return", "ctrl+a").
@@ -57,6 +60,9 @@ bool Screenshot(const std::string& pngPath);
 // The same once the screen has stopped changing (windows still painting or moving
 // are waited for, up to a few seconds); the last picture is kept either way.
 bool SettledScreenshot(const std::string& pngPath);
+
+// The pixels of one window as PNG bytes (what is on the screen there); empty on failure.
+std::string WindowPixels(WindowRef window);
 
 // Runs a command (through /bin/sh) and gives its standard output; the exit status
 // goes to *status when given.
