@@ -31,7 +31,7 @@ constexpr int kLessonRow = 0;
 constexpr const char* kHandoutIds[] = {"1010101", "1010102"};
 // The school sends the lesson's segments this slowly until the client is killed, so the
 // download is still running when the download window is looked at and the client dies.
-constexpr int kSlowBytesPerSecond = 64 * 1024;
+constexpr int kSlowBytesPerSecond = 96 * 1024;
 
 std::string ReadWhole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -247,8 +247,8 @@ TEST_P(JourneyB, AutoLoginDownloadsKillRestoreOffline) {
   dialog = ClickForFolderDialog(mw::LessonDownload(MainWidth(), kLessonRow));
   ASSERT_TRUE(dialog) << "no folder dialog for the lesson";
   ConfirmFolderDialog(dialog);
-  // A sixth of the lesson (15 of 90 segments) shows as progress in the panel.
-  ASSERT_TRUE(WaitUntil([&] { return LessonSegmentsDone() >= 15; }, 90s)) << "the lesson did not start downloading";
+  // A third of the lesson (30 of 90 segments) shows as progress in the panel.
+  ASSERT_TRUE(WaitUntil([&] { return LessonSegmentsDone() >= 30; }, 90s)) << "the lesson did not start downloading";
   const WindowRef panel = OpenDownloadPanel();
   ASSERT_TRUE(panel) << "no lesson download panel";
   Step("download-window");
