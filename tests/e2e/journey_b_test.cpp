@@ -106,11 +106,15 @@ class JourneyB : public Journeys {
     return !folder.empty() && fs::exists(folder / (std::string(kLessonVideo) + "_0.m3u8"), ec);
   }
 
-  // The school's bytes of a handout, fetched at its signed address.
+  // The school's bytes of a handout, fetched at its signed address (again when the
+  // faults pass's dropped connection happened to hit this fetch rather than the client's).
   std::string SchoolHandout(const std::string& id) {
     const std::string url = School().SignedUrl("/files/handouts/" + id + ".pdf");
     if (url.rfind(School().BaseUrl(), 0) != 0) return {};
-    return School().Admin(url.substr(School().BaseUrl().size()));
+    std::string bytes;
+    for (int attempt = 0; attempt < 2 && bytes.empty(); ++attempt)
+      bytes = School().Admin(url.substr(School().BaseUrl().size()));
+    return bytes;
   }
   // The downloaded file holding exactly these bytes, empty when none does.
   fs::path DownloadedCopy(const std::string& bytes) const {
@@ -130,6 +134,13 @@ class JourneyB : public Journeys {
     ASSERT_TRUE(main);
     Click(main, mw::kMaximize.x, mw::kMaximize.y);
     ASSERT_TRUE(WaitUntil([&] { return WindowGeometry(main).width > mw::kWidth; }, 10s)) << "the main window did not maximise";
+  }
+  void Restore() {
+    const WindowRef main = Main();
+    ASSERT_TRUE(main);
+    const Point restore = mw::Restore(WindowGeometry(main).width);
+    Click(main, restore.x, restore.y);
+    ASSERT_TRUE(WaitUntil([&] { return WindowGeometry(main).width == mw::kWidth; }, 10s)) << "the main window stayed maximised";
   }
 
   // Clicks a download button until the folder dialog comes: a list still loading takes
@@ -155,6 +166,12 @@ class JourneyB : public Journeys {
     const WindowRef panel = WaitForWindow(dp::kClass, 10s);
     if (panel) MoveTo(panel, dp::kWidth / 2, dp::kHeight - 40);
     return panel;
+  }
+
+  // The pointer leaves the panel, which then hides, so it covers no row of the page.
+  void LeaveDownloadPanel() {
+    MoveTo(Main(), 124, 500);  // over the course tree
+    EXPECT_TRUE(WaitForNoWindow(ClientWindow(dp::kClass), 10s)) << "the download panel stayed when the pointer left";
   }
 
   void ArmSlowLesson() {
@@ -198,6 +215,7 @@ class JourneyB : public Journeys {
       Click(panel, status.x, status.y);
     }
     EXPECT_TRUE(WaitUntil(allThere, 60s)) << "a handout started again did not finish";
+    LeaveDownloadPanel();
   }
 
  private:
@@ -249,6 +267,8 @@ TEST_P(JourneyB, AutoLoginDownloadsKillRestoreOffline) {
   ConfirmFolderDialog(dialog);
   // A third of the lesson (30 of 90 segments) shows as progress in the panel.
   ASSERT_TRUE(WaitUntil([&] { return LessonSegmentsDone() >= 30; }, 90s)) << "the lesson did not start downloading";
+  // Back to its own size, the main window shows the panel beside its button.
+  Restore();
   const WindowRef panel = OpenDownloadPanel();
   ASSERT_TRUE(panel) << "no lesson download panel";
   Step("download-window");
@@ -305,6 +325,7 @@ TEST_P(JourneyB, AutoLoginDownloadsKillRestoreOffline) {
   EXPECT_TRUE(WaitForLine("设置时间轴当前值", 20s)) << "no playing position reached the control bar";
   Step("offline-player");
 
+  LeaveDownloadPanel();
   Click(Main(), mw::kHandoutTab.x, mw::kHandoutTab.y);
   const Point view = mw::HandoutView(MainWidth(), 0);
   Click(Main(), view.x, view.y);
