@@ -17,8 +17,6 @@ constexpr int kRowHeight = 60;
 
 namespace main_window {
 
-Point Restore(int windowWidth) { return {windowWidth - (kWidth - kMaximize.x), kMaximize.y}; }
-
 Point DownloadManager(int windowWidth) { return {windowWidth - 69, 104}; }
 
 Point LessonDownload(int windowWidth, int row) {

@@ -21,8 +21,6 @@ inline constexpr Point kMaximize{741, 39};
 inline constexpr Point kLessonTab{313, 102};
 inline constexpr Point kHandoutTab{409, 102};
 
-// Maximised, "restorebtn" stands where "maxbtn" was.
-Point Restore(int windowWidth);
 // The rest follows the right edge, so the points hold for the window at any width.
 // "下载管理" of the tab shown (88 wide, 16 in from the edge, the unfinished count beside it).
 Point DownloadManager(int windowWidth);

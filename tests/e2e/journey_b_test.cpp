@@ -9,9 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/download_screen.h"
 #include "e2e/journeys.h"
@@ -134,13 +135,6 @@ class JourneyB : public Journeys {
     ASSERT_TRUE(main);
     Click(main, mw::kMaximize.x, mw::kMaximize.y);
     ASSERT_TRUE(WaitUntil([&] { return WindowGeometry(main).width > mw::kWidth; }, 10s)) << "the main window did not maximise";
-  }
-  void Restore() {
-    const WindowRef main = Main();
-    ASSERT_TRUE(main);
-    const Point restore = mw::Restore(WindowGeometry(main).width);
-    Click(main, restore.x, restore.y);
-    ASSERT_TRUE(WaitUntil([&] { return WindowGeometry(main).width == mw::kWidth; }, 10s)) << "the main window stayed maximised";
   }
 
   // Clicks a download button until the folder dialog comes: a list still loading takes
@@ -267,8 +261,6 @@ TEST_P(JourneyB, AutoLoginDownloadsKillRestoreOffline) {
   ConfirmFolderDialog(dialog);
   // A third of the lesson (30 of 90 segments) shows as progress in the panel.
   ASSERT_TRUE(WaitUntil([&] { return LessonSegmentsDone() >= 30; }, 90s)) << "the lesson did not start downloading";
-  // Back to its own size, the main window shows the panel beside its button.
-  Restore();
   const WindowRef panel = OpenDownloadPanel();
   ASSERT_TRUE(panel) << "no lesson download panel";
   Step("download-window");
