@@ -7,8 +7,9 @@ namespace e2e {
 
 namespace {
 
-// The list's right edge: the window's border (1) and the list's vertical scroll bar
-// (about 6) when its rows overflow; the points below stay inside their controls either way.
+// Columns end at the list's right edge: inside the window's border (1), and inside the
+// list's vertical scroll bar (about 7 more) when its rows overflow. The points below
+// allow for 4 and stay inside their controls either way.
 constexpr int kRightEdge = 4;
 constexpr int kFirstRowCentre = 133 + 48 + 30;
 constexpr int kRowHeight = 60;
@@ -55,8 +56,8 @@ bool TypeFolderIntoPicker(const WindowQuery& query, const std::string& folder) {
   TypeText(folder);
   PressKey("Return");
   if (WaitForNoWindow(query, std::chrono::seconds(2))) return true;
-  // The entry completed the name with its "/", so Return went into the folder: "_Select"
-  // now chooses the folder shown.
+  // When Return only went into the folder (the entry completes a folder's name with its
+  // "/"), "_Select" (alt+s) chooses the folder shown.
   PressKey("alt+s");
   return WaitForNoWindow(query, std::chrono::seconds(10));
 }
