@@ -75,7 +75,7 @@ std::string ShowOpenPictureDialog(HWND owner, const std::string& initialFolder) 
   return chosen;
 }
 
-std::string ShowFolderDialog(HWND owner, const std::string& title) {
+std::string ShowFolderDialog(HWND owner, const std::string& title, const std::string& initialFolder) {
   QALM_CHECK_UI_THREAD();
   if (!gdk_display_get_default()) return {};
   GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), OwnerWindow(owner),
@@ -84,6 +84,8 @@ std::string ShowFolderDialog(HWND owner, const std::string& title) {
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
   gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(dialog), TRUE);
+  if (!initialFolder.empty() && g_file_test(initialFolder.c_str(), G_FILE_TEST_IS_DIR))
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), initialFolder.c_str());
   std::string chosen = Run(dialog);
   if (!chosen.empty() && !g_file_test(chosen.c_str(), G_FILE_TEST_IS_DIR)) chosen.clear();
   return chosen;

@@ -432,6 +432,8 @@ bool ShellExecute(HWND owner, const std::string& operation, const std::string& f
 // Pictures: the filters "Jpg Files(*jpg)", "Png Files(*.png)", "Ico Files(*ico)", the first
 // selected, starting in initialFolder; only an existing file can be chosen.
 std::string ShowOpenPictureDialog(HWND owner, const std::string& initialFolder);
-std::string ShowFolderDialog(HWND owner, const std::string& title);
+// Folders: starting in initialFolder when it exists (otherwise the toolkit's default, a
+// list of recent files where no folder can be chosen until the user goes somewhere).
+std::string ShowFolderDialog(HWND owner, const std::string& title, const std::string& initialFolder = {});
 
 }  // namespace win

@@ -17,6 +17,7 @@ enum class FaultKind {
   kNonJson,    // status 200 with a body that is not JSON
   kExpired,    // the school's reply to an expired login token
   kNotFound,   // status 404
+  kSlow,       // value = bytes a second the body is sent at; the answer is otherwise normal
 };
 
 struct Fault {
@@ -26,14 +27,15 @@ struct Fault {
 
 class FaultInjector {
  public:
-  // Arms a fault; kind is "delay", "drop", "500", "nonjson", "expired" or "404".
+  // Arms a fault; kind is "delay", "drop", "500", "nonjson", "expired", "404" or "slow"
+  // (which needs a positive rate).
   bool Arm(const std::string& prefix, const std::string& kind, int count, int64_t value);
   void Clear();
   // Takes one hit of the first armed fault matching path, if any.
   std::optional<Fault> Take(const std::string& path);
 
   // The server's hooks: faults are applied before routing, and a dropped connection is
-  // cut while the body is written. Both run on the request's worker thread.
+  // cut (a slow one paced) while the body is written. Both run on the request's worker thread.
   httplib::Server::HandlerResponse BeforeRouting(const httplib::Request& req, httplib::Response& res);
   void AfterRouting(httplib::Response& res);
 

@@ -10,6 +10,7 @@
 #include "download/download_record.h"
 #include "player/background_work.h"
 #include "player/lesson_progress.h"
+#include "player/local_media_player_wnd.h"
 #include "player/open_player.h"
 #include "shell/log.h"
 #include "shell/window_front.h"
@@ -112,8 +113,10 @@ void RequestApplicationClose() {
 }
 
 void ReleaseApplicationWindows() {
+  LocalMediaPlayerWnd::CloseAll();
   gSpMainDlg.reset();
-  // A player closed just before the end releases its decoder on a thread of its own.
+  // A player closed just before the end (or by CloseAll above) releases its decoder on a
+  // thread of its own.
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (PlayersBeingReleased() > 0 && std::chrono::steady_clock::now() < end) {
     while (g_main_context_iteration(nullptr, FALSE)) {

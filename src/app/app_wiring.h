@@ -9,8 +9,9 @@ void WireApplication();
 // The program is asked to end (SIGTERM, SIGINT): the main window closes for real when
 // it exists (its close ends the message loop), else the login screen does.
 void RequestApplicationClose();
-// After the message loop: the main window object goes before the browser framework,
-// and players still releasing get a bounded moment to finish.
+// After the message loop: player windows still open are closed, the main window object
+// goes before the browser framework, and players still releasing get a bounded moment
+// to finish.
 void ReleaseApplicationWindows();
 // Drops the registrations (tests that wire more than once).
 void UnwireApplication();

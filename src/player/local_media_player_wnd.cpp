@@ -2,12 +2,30 @@
 #include "player/local_media_player_wnd.h"
 
 #include <cstdint>
+#include <set>
+#include <vector>
 
 #include "player/background_work.h"
 #include "player/player_messages.h"
 #include "player/player_window_messages.h"
 #include "shell/log.h"
 #include "win/window.h"
+
+namespace {
+
+// The player windows that exist (UI thread only).
+std::set<LocalMediaPlayerWnd*>& OpenPlayers() {
+  static std::set<LocalMediaPlayerWnd*> players;
+  return players;
+}
+
+}  // namespace
+
+void LocalMediaPlayerWnd::CloseAll() {
+  const std::vector<LocalMediaPlayerWnd*> players(OpenPlayers().begin(), OpenPlayers().end());
+  for (LocalMediaPlayerWnd* player : players)
+    if (OpenPlayers().count(player) && player->GetHWND() && win::IsWindow(player->GetHWND())) player->ReleaseAndClose();
+}
 
 LocalMediaPlayerWnd::LocalMediaPlayerWnd(std::string classId, const LessonInfo& lesson)
     : m_sVideoId(lesson.video),
@@ -17,6 +35,7 @@ LocalMediaPlayerWnd::LocalMediaPlayerWnd(std::string classId, const LessonInfo& 
       m_sResumeSeconds(lesson.learned_duration),
       m_pTitle(std::make_unique<VideoTitleDlg>()),
       m_pControl(std::make_unique<LocalMediaPlayerControlWnd>()) {
+  OpenPlayers().insert(this);
   LogNormal("LocalMediaPlayerWnd：开始播放在线视频");
 }
 
@@ -30,10 +49,12 @@ LocalMediaPlayerWnd::LocalMediaPlayerWnd(std::string localPath, std::string clas
       m_sLocalPath(std::move(localPath)),
       m_pTitle(std::make_unique<VideoTitleDlg>()),
       m_pControl(std::make_unique<LocalMediaPlayerControlWnd>()) {
+  OpenPlayers().insert(this);
   LogNormal("LocalMediaPlayerWnd：开始播离线线视频");
 }
 
 LocalMediaPlayerWnd::~LocalMediaPlayerWnd() {
+  OpenPlayers().erase(this);
   DestroyPlayerNow();
   m_pTitle.reset();
   m_pControl.reset();

@@ -41,6 +41,12 @@ class LocalMediaPlayerWnd : public dui::WindowImplBase {
 
   std::string GetWindowClassName() const override { return kClassName; }
 
+  // Stops and closes every player window still open, without a progress report. The
+  // windows have no owner that would take them along, so the program's end calls this:
+  // a decoder left running would still use memory the process is freeing. Each player
+  // is released on a thread of its own as on any close (PlayersBeingReleased counts them).
+  static void CloseAll();
+
  protected:
   win::LRESULT HandleMessage(win::UINT uMsg, win::WPARAM wParam, win::LPARAM lParam) override;
   void OnFinalMessage(win::HWND hWnd) override;

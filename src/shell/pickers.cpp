@@ -10,8 +10,8 @@ std::string ChoosePicture(win::HWND owner, const std::string& initialFolder) {
   return win::ShowOpenPictureDialog(owner, initialFolder);
 }
 
-std::string ChooseFolder(win::HWND owner) {
-  const std::string folder = win::ShowFolderDialog(owner, "选择下载目录");
+std::string ChooseFolder(win::HWND owner, const std::string& initialFolder) {
+  const std::string folder = win::ShowFolderDialog(owner, "选择下载目录", initialFolder);
   if (folder.empty()) return {};
   if (chdir(folder.c_str()) != 0) {
     LogError("ChooseFolder chdir failed: " + folder);

@@ -11,5 +11,6 @@ std::string ChoosePicture(win::HWND owner, const std::string& initialFolder);
 
 // A folder chosen in the "选择下载目录" picker. It also becomes the process's current
 // folder, so relative paths (such as the crash dump) resolve against it from then
-// on; empty when cancelled or when the folder cannot be entered.
-std::string ChooseFolder(win::HWND owner);
+// on; empty when cancelled or when the folder cannot be entered. The picker opens in
+// initialFolder (the folder the caller shows) when it exists.
+std::string ChooseFolder(win::HWND owner, const std::string& initialFolder = {});

@@ -99,7 +99,8 @@ void DownSetPanel::ApplyOptionState() {
 }
 
 void DownSetPanel::ChangeDir() {
-  std::string folder = PickDownloadFolder(m_pm.GetPaintWindow());
+  std::string folder =
+      PickDownloadFolder(m_pm.GetPaintWindow(), m_lbSpecifyDownDir ? m_lbSpecifyDownDir->GetText() : std::string());
   if (folder.empty() || !m_lbSpecifyDownDir) return;
   m_lbSpecifyDownDir->SetText(folder);
   m_lbSpecifyDownDir->SetToolTip(folder);

@@ -17,8 +17,8 @@ DownloadFolderPicker& Picker() {
 
 void SetDownloadFolderPicker(DownloadFolderPicker picker) { Picker() = std::move(picker); }
 
-std::string PickDownloadFolder(win::HWND owner) {
-  std::string folder = Picker() ? Picker()(owner) : ChooseFolder(owner);
+std::string PickDownloadFolder(win::HWND owner, const std::string& current) {
+  std::string folder = Picker() ? Picker()(owner) : ChooseFolder(owner, current);
   if (folder.empty()) return {};
   if (folder.back() != '/') folder += '/';
   // A folder that does not fit the record would be cut when stored, so later

@@ -18,5 +18,5 @@ inline constexpr const char* kFolderTooLongTip = "目录过长，请选择较短
 // Asks for a folder owned by owner and gives it back ending in "/". Empty when the
 // user cancelled, or when the folder is longer than a settings field holds (259
 // characters with its "/"): the tip above is then shown over owner and the caller
-// keeps its previous folder.
-std::string PickDownloadFolder(win::HWND owner);
+// keeps its previous folder. The picker starts in current, the folder the caller shows.
+std::string PickDownloadFolder(win::HWND owner, const std::string& current = {});

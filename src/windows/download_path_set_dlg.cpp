@@ -47,7 +47,7 @@ void DownloadPathSetDlg::Notify(dui::TNotifyUI& msg) {
       return;
     }
     if (name == "btnChangeDir") {
-      std::string folder = PickDownloadFolder(m_hWnd);
+      std::string folder = PickDownloadFolder(m_hWnd, m_folder);
       if (!folder.empty()) SetFolder(folder);
       return;
     }

@@ -97,7 +97,12 @@ void LoginDlg::InitWindow() {
   }
   std::string autoLogin;
   ReadRegValue("autoLogin", autoLogin);
-  if (autoLogin == "1") DoLogin();
+  if (autoLogin == "1") {
+    // The box shows the choice, and a successful login writes the value back from the
+    // box: left unticked, the first automatic login would switch automatic login off.
+    if (m_optAutoLogin) m_optAutoLogin->Selected(true, false);
+    DoLogin();
+  }
 }
 
 bool LoginDlg::IsSmsMode() const {

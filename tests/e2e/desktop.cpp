@@ -132,6 +132,11 @@ void DoubleClick(WindowRef window, int x, int y) {
              std::to_string(y) + " click --repeat 2 --delay 80 1");
 }
 
+void MoveTo(WindowRef window, int x, int y) {
+  RunCommand("xdotool mousemove --sync --window " + std::to_string(window.id) + " " + std::to_string(x) + " " +
+             std::to_string(y));
+}
+
 void TypeText(const std::string& text) { RunCommand("xdotool type --delay 30 -- " + ShellQuote(text)); }
 
 void PressKey(const std::string& keys) { RunCommand("xdotool key -- " + ShellQuote(keys)); }
@@ -151,6 +156,11 @@ std::string WindowPixels(WindowRef window, int x, int y, int width, int height) 
   std::string pixels = RunCommand("import -window root -crop " + crop + " -depth 8 rgb:-", &status);
   if (status != 0 || pixels.size() != static_cast<size_t>(width) * height * 3) pixels.clear();
   return pixels;
+}
+
+std::string WindowPixels(WindowRef window) {
+  const Geometry g = WindowGeometry(window);
+  return WindowPixels(window, 0, 0, g.width, g.height);
 }
 
 bool SettledScreenshot(const std::string& pngPath) {

@@ -47,6 +47,9 @@ std::string WindowTitle(WindowRef window);
 // Input goes where the pointer is: the point is relative to the window's top left.
 void Click(WindowRef window, int x, int y);
 void DoubleClick(WindowRef window, int x, int y);
+// Moves the pointer there without a click (hover, or keeping a panel that hides when
+// the pointer leaves it open).
+void MoveTo(WindowRef window, int x, int y);
 // Types UTF-8 text into the focused control.
 void TypeText(const std::string& text);
 // One key or chord by X keysym names ("Return", "ctrl+a").
@@ -62,6 +65,8 @@ bool SettledScreenshot(const std::string& pngPath);
 // row by row); empty when they could not be read. Two reads differ when what the
 // window shows there changed.
 std::string WindowPixels(WindowRef window, int x, int y, int width, int height);
+// The same for the whole window.
+std::string WindowPixels(WindowRef window);
 
 // Runs a command (through /bin/sh) and gives its standard output; the exit status
 // goes to *status when given.

@@ -529,6 +529,13 @@ TEST_F(PlayerWindowTest, DownloadedLessonPlaysAndBrokenPlaylistsDoNotCrash) {
   EXPECT_TRUE(LogHas("LocalMediaPlayerWnd：开始播离线线视频"));
   EXPECT_FALSE(LogHas("创建AliPlayer"));
 
+  // The program's end stops a player still playing and closes its window.
+  const win::HWND playing = w->GetHWND();
+  LocalMediaPlayerWnd::CloseAll();
+  EXPECT_FALSE(win::IsWindowVisible(playing));
+  EXPECT_TRUE(WaitClosed(playing));
+  EXPECT_EQ(PlayersBeingReleased(), 0);
+
   // A playlist cut off in the middle of a line, and one that is missing.
   std::ifstream in(playlist);
   std::stringstream text;

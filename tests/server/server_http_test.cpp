@@ -253,6 +253,38 @@ TEST_F(DemoServerHttpTest, FaultsHitMatchingPathsForTheirCount) {
   EXPECT_EQ(server_->Admin("/admin/fault?prefix=/api&kind=explode&count=1"), R"({"code":400,"msg":"bad fault"})");
 }
 
+TEST_F(DemoServerHttpTest, SlowBodiesArriveWholeAtTheirRate) {
+  const std::string handout = Signed("/files/handouts/1010101.pdf");
+  const Reply normal = Fetch(*server_, "GET", handout);
+  ASSERT_EQ(normal.body.size(), 65536u);
+  EXPECT_EQ(server_->Admin("/admin/fault?prefix=/files/handouts/&kind=slow&count=1&value=0"),
+            R"({"code":400,"msg":"bad fault"})");
+  // 64 KiB at 32 KiB a second, then its second half at the same rate: never sooner than
+  // the rate allows, and the same bytes.
+  ASSERT_EQ(server_->Admin("/admin/fault?prefix=/files/handouts/&kind=slow&count=2&value=32768"),
+            R"({"code":200,"msg":"ok"})");
+  auto start = std::chrono::steady_clock::now();
+  const Reply slow = Fetch(*server_, "GET", handout);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1800));
+  EXPECT_EQ(slow.result, CURLE_OK);
+  EXPECT_TRUE(slow.body == normal.body);
+  start = std::chrono::steady_clock::now();
+  const Reply part = Fetch(*server_, "GET", handout, "", {"Range: bytes=32768-"});
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  EXPECT_EQ(part.status, 206);
+  EXPECT_TRUE(part.body == normal.body.substr(32768));
+  // A reply made in memory (the API's) is paced as well.
+  const std::string form = "username=zhangsan&password=Xuexi2026";
+  const Reply login = Fetch(*server_, "POST", "/api/login", form);
+  ASSERT_GT(login.body.size(), 200u);
+  ASSERT_EQ(server_->Admin("/admin/fault?prefix=/api/login&kind=slow&count=1&value=100"), R"({"code":200,"msg":"ok"})");
+  start = std::chrono::steady_clock::now();
+  const Reply slowLogin = Fetch(*server_, "POST", "/api/login", form);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(login.body.size() * 10 - 200));
+  EXPECT_EQ(slowLogin.result, CURLE_OK);
+  EXPECT_EQ(slowLogin.body.size(), login.body.size());
+}
+
 TEST_F(DemoServerHttpTest, AvatarNamesCannotLeaveTheirFolder) {
   for (const char* path : {"/files/avatar/..%2Fschool.db", "/files/avatar/../school.db", "/files/img/..%2Fschool.png"}) {
     const Reply r = Fetch(*server_, "GET", path);

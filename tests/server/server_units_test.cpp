@@ -75,6 +75,13 @@ TEST(FaultInjectorTest, PrefixAndCount) {
   EXPECT_EQ(f->value, 100);
   EXPECT_TRUE(faults.Take("/api/user/myInfo"));
   EXPECT_FALSE(faults.Take("/api/user/myInfo"));
+  // A slow body needs a rate.
+  EXPECT_FALSE(faults.Arm("/vod/", "slow", 1, 0));
+  ASSERT_TRUE(faults.Arm("/vod/", "slow", 1, 4096));
+  const auto slow = faults.Take("/vod/media/v/seg_00000.ts");
+  ASSERT_TRUE(slow);
+  EXPECT_EQ(slow->kind, FaultKind::kSlow);
+  EXPECT_EQ(slow->value, 4096);
   ASSERT_TRUE(faults.Arm("/", "404", 5, 0));
   faults.Clear();
   EXPECT_FALSE(faults.Take("/x"));

@@ -211,8 +211,10 @@ TEST_F(PickerTest, ChooseFolderReturnsTheFolderAndMakesItCurrent) {
   EXPECT_EQ(std::string(getcwd(cwd, sizeof cwd)), cwd_);  // cancelled: unchanged
 
   DialogDriver driver(Choose(down));
-  EXPECT_EQ(ChooseFolder(nullptr), down);
+  EXPECT_EQ(ChooseFolder(nullptr, dir_), down);
   EXPECT_EQ(driver.title, "选择下载目录");
+  // It opens where the caller's folder is, where a folder can be chosen at once.
+  EXPECT_EQ(driver.folder, dir_);
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_EQ(std::string(cwd), down);  // relative paths (a crash dump) now land there
 }

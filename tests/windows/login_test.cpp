@@ -462,8 +462,10 @@ TEST_F(LoginScreen, RememberedPasswordLogsInAutomatically) {
   WriteRegValue("autoLogin", "1");
   Open();
   EXPECT_EQ(Text("pass"), "Wangwu123");
+  EXPECT_TRUE(Ctl<dui::COptionUI>("optAutoLogin")->IsSelected());
   EXPECT_TRUE(WaitFor([&] { return opened_ == 1; }, 20s)) << Text("lbErrorTip");
   EXPECT_EQ(gLoginAccount, "wangwu");
+  EXPECT_EQ(Reg("autoLogin"), "1") << "the next start would not log in by itself";
   UserDB::Get().DeleteUser("wangwu");
   WriteRegValue("autoLogin", "0");
 }
