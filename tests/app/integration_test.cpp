@@ -60,10 +60,12 @@ namespace fs = std::filesystem;
 using guitest::WaitFor;
 using namespace std::chrono_literals;
 
-// Class 10101 of the demo school: its second lesson runs ten minutes, its fourth one
-// minute; its first handout is a small PDF.
+// Class 10101 of the demo school: its sixth lesson runs ten minutes and plays the same
+// media as its second one, under a video id of its own; its fourth runs one minute; its
+// first handout is a small PDF.
 const std::string kClassId = "10101";
-const std::string kTenMinuteLesson = "10101002";
+const std::string kTenMinuteLesson = "10101006";
+const std::string kSameMediaLesson = "10101002";
 const std::string kOneMinuteLesson = "10101004";
 const std::string kHandoutId = "1010101";
 
@@ -286,6 +288,14 @@ TEST_F(Integration, ALessonPlayedFromItsRowReportsItsProgressIntoTheRowAndTheCac
   dui::CControlUI* progress = row->FindSubControl("learnProgress");
   ASSERT_TRUE(progress);
   const std::string before = progress->GetText();
+  dui::CContainerUI* sameMediaRow = LessonRow(dlg, kSameMediaLesson);
+  ASSERT_TRUE(sameMediaRow);
+  dui::CControlUI* sameMediaProgress = sameMediaRow->FindSubControl("learnProgress");
+  ASSERT_TRUE(sameMediaProgress);
+  const std::string sameMediaBefore = sameMediaProgress->GetText();
+  ASSERT_TRUE(CachedLesson(kSameMediaLesson));
+  const std::string sameMediaLearned = CachedLesson(kSameMediaLesson)->learned_duration;
+  row = LessonRow(dlg, kTenMinuteLesson);
 
   // The row's play button opens the player window on the lesson; it plays a moment.
   const size_t logFrom = ReadLog().size();
@@ -316,6 +326,10 @@ TEST_F(Integration, ALessonPlayedFromItsRowReportsItsProgressIntoTheRowAndTheCac
       EXPECT_EQ(lesson.learned_duration, cached->learned_duration);
     }
   EXPECT_EQ(row->GetItemAt(2)->GetText(), "正在观看");
+  // Only the played lesson's row and cache entry: not those of the lesson on the same media.
+  EXPECT_EQ(sameMediaProgress->GetText(), sameMediaBefore);
+  EXPECT_EQ(CachedLesson(kSameMediaLesson)->learned_duration, sameMediaLearned);
+  EXPECT_EQ(sameMediaRow->GetItemAt(2)->GetText(), "");
   Shot(dlg->GetHWND(), "integration_progress_row");
 }
 
