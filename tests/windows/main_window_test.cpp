@@ -653,6 +653,30 @@ TEST_F(MainWindowTest, NoCoursePageAndMaximisedLayout) {
   guitest::Settle(200ms);
   EXPECT_EQ(headerPlay->GetPos().left, headerBefore - 60);
   EXPECT_EQ(play0->GetPos().left, rowBefore - 60);
+  list->GetList()->SetScrollPos(dui::SIZE{0, 0});
+  guitest::Settle(200ms);
+
+  // Scrolled sideways by the user (a click on the scroll bar's track, right of its
+  // thumb): the column titles move with the columns and never cover one another.
+  dui::CControlUI* nameTitle = list->GetHeader()->GetItemAt(1);
+  dui::CControlUI* durationTitle = list->GetHeader()->GetItemAt(3);
+  ASSERT_EQ(nameTitle->GetText(), "视频名称");
+  ASSERT_EQ(durationTitle->GetText(), "视频时长");
+  auto* title0 = dynamic_cast<dui::CContainerUI*>(list->GetItemAt(0))->GetItemAt(1);
+  const int nameBefore = nameTitle->GetPos().left, title0Before = title0->GetPos().left;
+  dui::CControlUI* hbar = list->GetList()->GetHorizontalScrollBar();
+  ASSERT_TRUE(hbar && hbar->IsVisible());
+  // Short of the bar's right end: the window's resize border lies under its last pixels.
+  pt = ScreenCenter(dlg->GetHWND(), hbar);
+  pt.x += (hbar->GetPos().right - hbar->GetPos().left) / 2 - 20;
+  guitest::Click(pt.x, pt.y);
+  ASSERT_TRUE(WaitFor([&] { return list->GetList()->GetScrollPos().cx > 0; })) << "the track click did not scroll";
+  guitest::Settle(200ms);
+  const int scrolled = list->GetList()->GetScrollPos().cx;
+  EXPECT_EQ(nameTitle->GetPos().left, nameBefore - scrolled);
+  EXPECT_EQ(title0->GetPos().left, title0Before - scrolled);
+  EXPECT_LE(nameTitle->GetPos().right, durationTitle->GetPos().left);
+  Screenshot(dlg, "main_lessons_scrolled_sideways");
   pt = ScreenCenter(dlg->GetHWND(), Find(dlg, "maxbtn"));
   guitest::Click(pt.x, pt.y);
   ASSERT_TRUE(WaitFor([&] { return win::IsZoomed(dlg->GetHWND()); }));
