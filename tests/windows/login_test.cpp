@@ -278,6 +278,42 @@ TEST_F(LoginScreen, ChildrenFollowTheBackgroundWindowAndTitleButtonsSwap) {
   EXPECT_TRUE(maxBtn->IsVisible());
 }
 
+// On a screen narrower than the window (run on 1280 × 800 by windows_login_small_screen_test)
+// the background window fits the work area: every title-bar button is on screen, and
+// the close button, clicked, ends the window.
+TEST_F(LoginScreen, OnASmallScreenTheWindowFitsAndItsCloseButtonWorks) {
+  WriteRegValue("user", "");
+  WriteRegValue("autoLogin", "0");
+  Open();
+  const win::HWND hwnd = back_->GetHWND();
+  win::RECT area{}, rc{};
+  ASSERT_TRUE(win::GetWorkArea(hwnd, &area));
+  if (area.right - area.left >= LoginBackDlg::kWidth && area.bottom - area.top >= LoginBackDlg::kHeight) {
+    GTEST_SKIP() << "the screen holds the whole window";
+  }
+  ASSERT_TRUE(win::GetWindowRect(hwnd, &rc));
+  EXPECT_GE(rc.left, area.left);
+  EXPECT_LE(rc.right, area.right);
+  EXPECT_GE(rc.top, area.top);
+  EXPECT_LE(rc.bottom, area.bottom);
+  for (const char* name : {"minbtn", "maxbtn", "closebtn"}) {
+    const win::RECT b = back_->GetPaintManager().FindControl(name)->GetPos();
+    EXPECT_GE(rc.left + b.left, area.left) << name;
+    EXPECT_LE(rc.left + b.right, area.right) << name;
+  }
+  // The centre panel and the form stay inside the window.
+  win::RECT form{};
+  win::GetWindowRect(form_->GetHWND(), &form);
+  EXPECT_GE(form.left, rc.left);
+  EXPECT_LE(form.right, rc.right);
+  Shot("login_back_small_screen");
+
+  const win::RECT close = back_->GetPaintManager().FindControl("closebtn")->GetPos();
+  guitest::Click(rc.left + (close.left + close.right) / 2, rc.top + (close.top + close.bottom) / 2);
+  EXPECT_TRUE(WaitFor([&] { return !win::IsWindow(hwnd); }));
+  EXPECT_TRUE(win::QuitPending()) << "closing the background window ends the run";
+}
+
 TEST_F(LoginScreen, BadInputAndFailingServerShowTheTipAndKeepTheFormUsable) {
   WriteRegValue("user", "");
   WriteRegValue("autoLogin", "0");
