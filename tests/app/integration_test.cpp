@@ -340,7 +340,10 @@ TEST_F(Integration, AnExpiredLoginReturnsToTheLoginScreenAndANewLoginOpensAFresh
   guitest::Settle(300ms);
 
   auto login = [&] {
-    for (const auto& [name, text] : {std::pair<const char*, const char*>{"usrname", "zhangsan"}, {"pass", "Xuexi2026"}}) {
+    for (const auto& field : {std::pair<const char*, const char*>{"usrname", "zhangsan"}, {"pass", "Xuexi2026"}}) {
+      // Named copies: clang does not let a lambda capture a structured binding.
+      const char* name = field.first;
+      const char* text = field.second;
       dui::CControlUI* edit = form->GetPaintManager().FindControl(name);
       edit->SetText("");
       ClickControl(form->GetHWND(), edit);
