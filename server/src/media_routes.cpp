@@ -27,23 +27,26 @@ constexpr size_t kFallbackVideoBytes = 2 * 1024 * 1024;
 constexpr uint64_t kBenchFileBytes = 200ull * 1024 * 1024;
 constexpr uint64_t kMaxGeneratedBytes = 1024ull * 1024 * 1024;
 
-// The media of the video service layout, assets/media/<vid>/<vid>.mp4.
-std::filesystem::path VideoFile(const ServerContext& ctx, const std::string& vid) {
-  return std::filesystem::path(ctx.assetsDir) / "media" / vid / (vid + ".mp4");
+// The MP4 of the prepared media the video plays, assets/media/<media>/<media>.mp4;
+// empty for an unknown video or media not made yet.
+std::string VideoFile(const ServerContext& ctx, const std::string& vid) {
+  const auto media = FindLessonMedia(ctx.assetsDir, ctx.school.MediaOfVideo(vid));
+  std::error_code ec;
+  return media && std::filesystem::exists(media->mp4File, ec) ? media->mp4File : std::string();
 }
 
 // Where the lesson file is downloaded: the video service's media folder once the media
-// is made, else the generated stand-in.
+// is made, else the generated stand-in. Both are named after the video.
 std::string VideoPath(const ServerContext& ctx, const std::string& vid) {
-  std::error_code ec;
-  if (std::filesystem::exists(VideoFile(ctx, vid), ec)) return "/vod/media/" + vid + "/" + vid + ".mp4";
+  if (!VideoFile(ctx, vid).empty()) return "/vod/media/" + vid + "/" + vid + ".mp4";
   return "/files/video/" + vid + ".mp4";
 }
 
 uint64_t VideoSize(const ServerContext& ctx, const std::string& vid) {
+  const std::string file = VideoFile(ctx, vid);
   std::error_code ec;
-  const auto size = std::filesystem::file_size(VideoFile(ctx, vid), ec);
-  return ec ? kFallbackVideoBytes : size;
+  const auto size = file.empty() ? 0 : std::filesystem::file_size(file, ec);
+  return file.empty() || ec ? kFallbackVideoBytes : size;
 }
 
 void VodError(httplib::Response& res, int code, const std::string& msg) {
@@ -66,7 +69,7 @@ void PlayAuth(ServerContext& ctx, const httplib::Request& req, httplib::Response
 }
 
 bool IsEncryptedLesson(const ServerContext& ctx, const std::string& vid) {
-  const auto media = FindLessonMedia(ctx.assetsDir, vid);
+  const auto media = FindLessonMedia(ctx.assetsDir, ctx.school.MediaOfVideo(vid));
   return media && media->encrypted;
 }
 
@@ -119,8 +122,7 @@ int64_t ParseFixtureTime(const std::string& text, int64_t fallback) {
 void ServeVideo(ServerContext& ctx, const httplib::Request& req, httplib::Response& res) {
   if (!RequireSignedPath(ctx, req, res)) return;
   const std::string vid = req.matches[1];
-  std::error_code ec;
-  if (!ctx.school.KnownVideo(vid) || std::filesystem::exists(VideoFile(ctx, vid), ec) || IsEncryptedLesson(ctx, vid)) {
+  if (!ctx.school.KnownVideo(vid) || !VideoFile(ctx, vid).empty() || IsEncryptedLesson(ctx, vid)) {
     res.status = 404;
     return;
   }

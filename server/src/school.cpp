@@ -71,7 +71,7 @@ bool School::Load(const std::string& path, std::string& error) {
     EachObject(v, "lessons", [&](const Value& l) {
       c.lessons.push_back({Str(l, "id"), Str(l, "sort"), Str(l, "name"), Str(l, "duration"),
                            Str(l, "material_download"), Str(l, "video"), Str(l, "high_video"), Str(l, "csw_id"),
-                           Str(l, "finished_time")});
+                           Str(l, "finished_time"), Str(l, "media")});
     });
     EachObject(v, "jiangyi", [&](const Value& h) {
       SchoolHandout handout{Str(h, "id"), Str(h, "class_id"), Str(h, "name"), Str(h, "sort"),
@@ -98,6 +98,23 @@ bool School::Load(const std::string& path, std::string& error) {
   if (accounts.empty() || classes.empty()) {
     error = "no accounts or classes in " + path;
     return false;
+  }
+  return MapVideosToMedia(error);
+}
+
+bool School::MapVideosToMedia(std::string& error) {
+  for (const auto& c : classes) {
+    for (const auto& l : c.lessons) {
+      const std::string& media = l.media.empty() ? l.video : l.media;
+      for (const std::string* vid : {&l.video, &l.high_video}) {
+        if (vid->empty()) continue;
+        const auto [it, added] = videoMedia_.emplace(*vid, media);
+        if (!added && it->second != media) {
+          error = "video " + *vid + " names two media (" + it->second + ", " + media + ")";
+          return false;
+        }
+      }
+    }
   }
   return true;
 }
@@ -153,13 +170,11 @@ const SchoolClass* School::ClassOfLesson(const std::string& lessonId) const {
   return nullptr;
 }
 
-bool School::KnownVideo(const std::string& vid) const {
-  for (const auto& c : classes) {
-    for (const auto& l : c.lessons) {
-      if (!vid.empty() && (l.video == vid || l.high_video == vid)) return true;
-    }
-  }
-  return false;
+bool School::KnownVideo(const std::string& vid) const { return videoMedia_.count(vid) != 0; }
+
+std::string School::MediaOfVideo(const std::string& vid) const {
+  const auto it = videoMedia_.find(vid);
+  return it == videoMedia_.end() ? std::string() : it->second;
 }
 
 bool School::PasswordMatches(const SchoolAccount& account, const std::string& password) {

@@ -2,11 +2,16 @@
 // Immutable after Load, so route handlers on any thread may read it.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
 struct SchoolLesson {
   std::string id, sort, name, duration, material_download, video, high_video, csw_id, finished_time;
+  // The prepared media this lesson's video plays: every lesson has its own video id, and
+  // the demo school plays them from a few prepared media. Empty in the fixture: the
+  // media named like the video.
+  std::string media;
 };
 
 struct SchoolHandout {
@@ -69,6 +74,9 @@ class School {
   // The class holding lessonId, or null.
   const SchoolClass* ClassOfLesson(const std::string& lessonId) const;
   bool KnownVideo(const std::string& vid) const;
+  // The prepared media (a folder under ASSETS/media) a lesson's video id plays; empty
+  // for a video no lesson has.
+  std::string MediaOfVideo(const std::string& vid) const;
   // True when password matches the account's PBKDF2 hash (accounts without a password
   // never match).
   static bool PasswordMatches(const SchoolAccount& account, const std::string& password);
@@ -79,4 +87,10 @@ class School {
   std::vector<SchoolPackage> packages;
   std::vector<SchoolSingle> singles;
   std::vector<SchoolAccount> accounts;
+
+ private:
+  // Fails when one video id would play two different media.
+  bool MapVideosToMedia(std::string& error);
+
+  std::map<std::string, std::string> videoMedia_;  // video and high_video ids -> media
 };

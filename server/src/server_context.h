@@ -14,7 +14,7 @@ class ServerDb;
 
 struct ServerContext {
   std::string dataDir;    // state of this run: SQLite file, uploaded avatars
-  std::string assetsDir;  // made at set-up: ca.pem, server certificate, media/<vid>/...
+  std::string assetsDir;  // made at set-up: ca.pem, server certificate, media/<media>/...
   std::string sourceDir;  // the repository's server folder: fixtures/, web/
   std::string baseUrl;    // "https://127.0.0.1:PORT"
   std::string playAuthSecret;  // HMAC key of play authorisations (random per run)

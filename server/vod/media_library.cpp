@@ -28,11 +28,16 @@ bool IsSafeMediaFileName(const std::string& name) {
   return name.find("..") == std::string::npos;
 }
 
-std::optional<LessonMedia> FindLessonMedia(const std::string& assetsDir, const std::string& vid) {
-  if (!IsSafeVideoId(vid)) return std::nullopt;
+std::string MediaFolder(const std::string& assetsDir, const std::string& mediaId) {
+  return IsSafeVideoId(mediaId) ? assetsDir + "/media/" + mediaId : std::string();
+}
+
+std::optional<LessonMedia> FindLessonMedia(const std::string& assetsDir, const std::string& mediaId) {
+  if (!IsSafeVideoId(mediaId)) return std::nullopt;
   LessonMedia media;
-  media.vid = vid;
-  media.folder = assetsDir + "/media/" + vid;
+  media.id = mediaId;
+  media.folder = MediaFolder(assetsDir, mediaId);
+  media.mp4File = media.folder + "/" + mediaId + ".mp4";
   std::ifstream playlist(media.folder + "/index.m3u8");
   if (!playlist) return std::nullopt;
   std::error_code ec;
@@ -56,7 +61,7 @@ std::optional<LessonMedia> FindLessonMedia(const std::string& assetsDir, const s
       }
     }
   }
-  auto mp4 = fs::file_size(media.folder + "/" + vid + ".mp4", ec);
+  auto mp4 = fs::file_size(media.mp4File, ec);
   media.mp4Bytes = ec ? 0 : static_cast<int64_t>(mp4);
   return media;
 }

@@ -10,6 +10,7 @@
 #include "media_library.h"
 #include "play_auth.h"
 #include "route_module.h"
+#include "school.h"
 #include "server_context.h"
 #include "url_signer.h"
 
@@ -37,6 +38,13 @@ const char* ContentTypeOf(const std::string& name) {
   return "application/octet-stream";
 }
 
+// The prepared media a video plays; a video id no lesson has names a media folder of
+// its own (media made beside the fixture's, as tests do).
+std::string MediaOf(const ServerContext& ctx, const std::string& vid) {
+  std::string media = ctx.school.MediaOfVideo(vid);
+  return media.empty() ? vid : media;
+}
+
 bool FromLoopback(const httplib::Request& req) {
   return req.remote_addr == "127.0.0.1" || req.remote_addr == "::1" || req.remote_addr == "::ffff:127.0.0.1";
 }
@@ -58,7 +66,7 @@ void RegisterVodRoutes(httplib::Server& server, ServerContext& ctx) {
       JsonError(res, 403, "InvalidAuthInfo", "the play auth is invalid, expired or for another video");
       return;
     }
-    auto media = FindLessonMedia(ctx.assetsDir, vid);
+    auto media = FindLessonMedia(ctx.assetsDir, MediaOf(ctx, vid));
     if (!media) {
       JsonError(res, 404, "InvalidVideo.NotFound", "no video " + vid);
       return;
@@ -74,19 +82,25 @@ void RegisterVodRoutes(httplib::Server& server, ServerContext& ctx) {
     res.set_content(body, "application/json; charset=utf-8");
   });
 
-  // GET /vod/media/<vid>/<file>: playlists, segments, keys and the MP4 file.
+  // GET /vod/media/<vid>/<file>: playlists, segments, keys and the MP4 file, from the
+  // prepared media the video plays; the MP4 is named after the video.
   // The address carries a token signed for the lesson's folder (see url_signer.h).
   server.Get(R"(/vod/media/([^/]+)/(?:[^/]+/)?([^/]+))", [&ctx](const httplib::Request& req, httplib::Response& res) {
     if (!RequireSignedPath(ctx, req, res)) return;
     const std::string vid = req.matches[1];
     const std::string name = req.matches[2];
-    // The encrypted lesson is served only as its encrypted segments.
-    const bool plainCopy = name == vid + ".mp4" && [&] {
-      const auto media = FindLessonMedia(ctx.assetsDir, vid);
-      return media && media->encrypted;
-    }();
-    if (plainCopy || !IsSafeVideoId(vid) || !IsSafeMediaFileName(name) ||
-        !ServeDiskFile(req, res, ctx.assetsDir + "/media/" + vid + "/" + name, ContentTypeOf(name))) {
+    const std::string mediaId = MediaOf(ctx, vid);
+    const std::string folder = MediaFolder(ctx.assetsDir, mediaId);
+    std::string path;
+    if (name == vid + ".mp4") {
+      // The encrypted lesson is served only as its encrypted segments.
+      const auto media = FindLessonMedia(ctx.assetsDir, mediaId);
+      if (media && !media->encrypted) path = media->mp4File;
+      if (!media && !folder.empty()) path = folder + "/" + name;  // a folder without a playlist
+    } else if (!folder.empty() && IsSafeMediaFileName(name) && name != mediaId + ".mp4") {
+      path = folder + "/" + name;
+    }
+    if (path.empty() || !ServeDiskFile(req, res, path, ContentTypeOf(name))) {
       res.status = 404;
       res.set_content("Not Found", "text/plain");
     }

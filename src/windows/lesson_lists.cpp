@@ -25,10 +25,12 @@ constexpr const char* kListAttributes =
     "itemlinecolor=\"#FFEBEBEB\" hscrollbar=\"true\" itemvalign=\"vcenter\" scrollstepsize=\"60\"";
 
 // Header items in column order; the title column is stretched but keeps room for
-// the lesson names when the list scrolls sideways.
+// the lesson names. Every column title is its item's own text, so the titles move
+// with the header when the list scrolls sideways (a title floating over the list
+// would stay put and cover the next column's title).
 constexpr const char* kHeaderItems[] = {
     "name=\"headerSelect\" width=\"27\" visible=\"false\"",
-    "text=\"\" textcolor=\"#FF292929\" align=\"left\" font=\"5\" minwidth=\"160\"",
+    "text=\"视频名称\" textcolor=\"#FF292929\" align=\"left\" font=\"5\" minwidth=\"160\"",
     "width=\"80\" align=\"center\"",
     "text=\"视频时长\" textcolor=\"#FF292929\" align=\"center\" width=\"160\" font=\"5\"",
     "text=\"学习进度\" textcolor=\"#FF292929\" align=\"center\" width=\"160\" font=\"5\"",
@@ -67,16 +69,11 @@ dui::CListUI* LessonLists::CreateLessonList(const std::string& classId) {
     item->ApplyAttributeList(attributes);
     list->Add(std::move(item));
   }
-  // Overlays on the list itself: the line under the header and the first column's title.
+  // Overlay on the list itself: the line under the header, as wide as any scroll.
   auto line = std::make_unique<dui::CControlUI>();
   line->ApplyAttributeList("float=\"true\" pos=\"0,47,0,0\" width=\"9999\" height=\"1\" bkcolor=\"#FFE5E5E5\" maxwidth=\"9999\"");
   line->SetMinWidth(std::max(0, (ctx_.mainWidth ? ctx_.mainWidth() : 800) - 384));
   list->Add(std::move(line));
-  auto title = std::make_unique<dui::CLabelUI>();
-  title->ApplyAttributeList(
-      "text=\"视频名称\" pos=\"7,0,0,0\" float=\"true\" width=\"200\" height=\"48\" textcolor=\"#FF292929\" "
-      "valign=\"center\" align=\"left\" font=\"5\"");
-  list->Add(std::move(title));
   list->SetVisible(false);
   list->SetUserData(classId);
   ctx_.videoLists->Add(std::move(owned));

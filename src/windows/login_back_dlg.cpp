@@ -3,6 +3,8 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "shell/files.h"
 #include "shell/folders.h"
 #include "shell/log.h"
@@ -36,6 +38,17 @@ constexpr int kShadowBand = 8;
 bool IsFile(const std::string& path) {
   struct stat st{};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A work area smaller than the window (a 1280 × 800 screen) shrinks it to fit, so the
+// title bar's buttons at its right edge stay on screen; centring alone would only
+// push the window to the area's left edge.
+void FitIntoWorkArea(win::HWND hwnd) {
+  win::RECT area{}, rc{};
+  if (!win::GetWorkArea(hwnd, &area) || !win::GetWindowRect(hwnd, &rc)) return;
+  const int width = std::min<int>(rc.right - rc.left, area.right - area.left);
+  const int height = std::min<int>(rc.bottom - rc.top, area.bottom - area.top);
+  if (width != rc.right - rc.left || height != rc.bottom - rc.top) win::MoveWindow(hwnd, rc.left, rc.top, width, height);
 }
 
 template <class Dlg>
@@ -207,6 +220,7 @@ bool CreateLoginBackDlg() {
   }
   gSpLoginBackDlg = std::move(dlg);
   LogNormal("*************after gSpLoginBackDlg Create*************");
+  FitIntoWorkArea(gSpLoginBackDlg->GetHWND());
   gSpLoginBackDlg->CenterWindow();
   gSpLoginBackDlg->ShowWindow(true, true);
   gSpLoginBackDlg->PlaceLoginWindows();

@@ -10,12 +10,8 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
-#include <thread>
 
 #include "api/account_replies.h"
 #include "api/course_replies.h"
@@ -40,6 +36,10 @@
 #include "storage/thread_pool.h"
 #include "storage/user_db.h"
 #include "support/demo_server.h"
+#include "support/main_window_session.h"
+#include "support/school_gui_env.h"
+#include "support/utf16_log.h"
+#include "support/vod_test_env.h"
 #include "vod/service.h"
 #include "win/message.h"
 #include "win/window.h"
@@ -59,64 +59,37 @@ namespace {
 namespace fs = std::filesystem;
 using guitest::WaitFor;
 using namespace std::chrono_literals;
+using namespace schooltest;
 
-// Class 10101 of the demo school: its second lesson runs ten minutes, its fourth one
-// minute; its first handout is a small PDF.
+// Class 10101 of the demo school: its sixth lesson runs ten minutes and plays the same
+// media as its second one, under a video id of its own; its fourth runs one minute; its
+// first handout is a small PDF.
 const std::string kClassId = "10101";
-const std::string kTenMinuteLesson = "10101002";
+const std::string kTenMinuteLesson = "10101006";
+const std::string kSameMediaLesson = "10101002";
 const std::string kOneMinuteLesson = "10101004";
 const std::string kHandoutId = "1010101";
 
 std::string TempRoot() {
-  static const std::string root = [] {
-    char tmpl[] = "/tmp/qalm-integ-XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    return std::string(made ? made : "/tmp/qalm-integ") + "/";
-  }();
+  static const std::string root = schooltest::MakeTempRoot("integ");
   return root;
 }
 
-std::string ExecutableFolder() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string path(buf, n > 0 ? static_cast<size_t>(n) : 0);
-  return path.substr(0, path.rfind('/'));
-}
+DemoServer* gServer = nullptr;
 
-std::unique_ptr<DemoServer> gServer;
-
-class IntegrationEnvironment : public ::testing::Environment {
+class IntegrationEnvironment : public schooltest::MainWindowEnvironment {
  public:
+  IntegrationEnvironment() : MainWindowEnvironment("app_integration_test", TempRoot(), "integlog") {}
   void SetUp() override {
-    const std::string root = TempRoot();
-    setenv("XDG_CONFIG_HOME", (root + "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root + "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root + "cache").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root + "run").c_str(), 1);
-    fs::create_directories(root + "run");
-    fs::permissions(root + "run", fs::perms::owner_all);
-    setenv("QALM_WEBEXT_DIR", QALM_BINARY_DIR "/src/webext", 1);
     setenv("QALM_VOD_AO", "null", 1);
-    gServer = std::make_unique<DemoServer>();
-    ASSERT_TRUE(gServer->Start());
-    setenv("QALM_API_HOST", gServer->BaseUrl().c_str(), 1);
-    setenv("QALM_WEB_HOST", gServer->BaseUrl().c_str(), 1);
-    setenv("QALM_CA_FILE", gServer->CaFile().c_str(), 1);
+    dui::CPaintManagerUI::SetInstancePath(QALM_BINARY_DIR "/src/");
+    MainWindowEnvironment::SetUp();
+    if (::testing::Test::HasFatalFailure()) return;
+    gServer = Server();
     ASSERT_EQ(GetSettings().apiHost, gServer->BaseUrl());
     // The player's service file beside the executable; the endpoint follows the school.
-    std::ofstream(ExecutableFolder() + "/encryptedApp.dat") << "endpoint=" << gServer->BaseUrl()
-                                                            << "\nappKey=test-app\n";
+    vodtest::WriteApplicationFile(gServer->BaseUrl());
     vod::SetServiceEndpoint(gServer->BaseUrl());
-    int argc = 1;
-    static char name[] = "app_integration_test";
-    static char* args[] = {name, nullptr};
-    char** argv = args;
-    ASSERT_TRUE(win::InitGui(&argc, &argv)) << "no X display";
-    dui::CPaintManagerUI::SetInstancePath(QALM_BINARY_DIR "/src/");
-    dui::CPaintManagerUI::SetResourcePath(QALM_BINARY_DIR "/src/skin");
-    EnsureFolderTree(root + "log/");
-    StartProcessLog(root + "log/", "integlog", std::time(nullptr));
-    ASSERT_TRUE(cef::StartBrowserFramework(&app_, root + "renderlog/"));
     ThreadPool::CreateMyThreadPool();
     WireApplication();
   }
@@ -125,52 +98,15 @@ class IntegrationEnvironment : public ::testing::Environment {
     gSpLoginBackDlg.reset();
     UnwireApplication();
     ThreadPool::StopAll();
-    cef::StopBrowserFramework();
-    guitest::Settle(50ms);
-    gServer.reset();
-    fs::remove_all(TempRoot());
+    gServer = nullptr;
+    MainWindowEnvironment::TearDown();
   }
-
- private:
-  cef::ClientAppBrowser app_;
 };
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new IntegrationEnvironment);
-
-// Pumps the loop even when a quit is pending.
-bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 3000ms) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return pred();
-    for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE); ++i) {
-    }
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+const auto* const kEnv =
+    static_cast<IntegrationEnvironment*>(::testing::AddGlobalTestEnvironment(new IntegrationEnvironment));
 
 // Today's log of this test program, as UTF-8.
-std::string ReadLog() {
-  std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  std::ifstream in(LogFilePath(TempRoot() + "log/", "integlog", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday),
-                   std::ios::binary);
-  std::stringstream raw;
-  raw << in.rdbuf();
-  const std::string bytes = raw.str();
-  gsize written = 0;
-  gchar* text = g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8", "UTF-16LE", nullptr, &written, nullptr);
-  std::string out = text ? std::string(text, written) : std::string();
-  g_free(text);
-  return out;
-}
-
-win::POINT ScreenCenter(win::HWND hwnd, const dui::CControlUI* control) {
-  win::RECT wr{};
-  win::GetWindowRect(hwnd, &wr);
-  const win::RECT& rc = control->GetPos();
-  return win::POINT{wr.left + (rc.left + rc.right) / 2, wr.top + (rc.top + rc.bottom) / 2};
-}
+std::string ReadLog() { return kEnv->ReadLog(); }
 
 void ClickControl(win::HWND hwnd, const dui::CControlUI* control) {
   ASSERT_TRUE(control);
@@ -209,32 +145,9 @@ class Integration : public ::testing::Test {
     win::QuitPending();
   }
 
-  static void Login() {
-    CourseTree::Get().Clear();
-    ASSERT_EQ(ParseLoginUsrName("zhangsan", "Xuexi2026"), "登录成功");
-    ParseGetMyCourse();
-  }
-
-  // The main window as the login hand-over opens it.
-  static MainDlg* OpenMain() {
-    EXPECT_TRUE(OpenMainDlg());
-    MainDlg* dlg = gSpMainDlg.get();
-    if (!dlg) return nullptr;
-    EXPECT_TRUE(WaitFor([&] { return win::IsWindowVisible(dlg->GetHWND()); }));
-    guitest::Settle(300ms);
-    return dlg;
-  }
-
-  static void CloseMainForReal() {
-    if (!gSpMainDlg) return;
-    win::HWND hwnd = gSpMainDlg->GetHWND();
-    if (hwnd && win::IsWindow(hwnd)) {
-      win::PostMessage(hwnd, win::WM_CLOSE);
-      PumpUntil([&] { return !win::IsWindow(hwnd); });
-    }
-    if (win::QuitPending()) win::RunMessageLoop();
-    gSpMainDlg.reset();
-  }
+  static void Login() { LoginThroughApi("zhangsan", "Xuexi2026"); }
+  static MainDlg* OpenMain() { return OpenMainWindow(); }
+  static void CloseMainForReal() { CloseMainWindowForReal(); }
 
   static dui::CListUI* LessonList(MainDlg* dlg) { return dlg->Lessons().FindLessonList(kClassId); }
 
@@ -286,6 +199,14 @@ TEST_F(Integration, ALessonPlayedFromItsRowReportsItsProgressIntoTheRowAndTheCac
   dui::CControlUI* progress = row->FindSubControl("learnProgress");
   ASSERT_TRUE(progress);
   const std::string before = progress->GetText();
+  dui::CContainerUI* sameMediaRow = LessonRow(dlg, kSameMediaLesson);
+  ASSERT_TRUE(sameMediaRow);
+  dui::CControlUI* sameMediaProgress = sameMediaRow->FindSubControl("learnProgress");
+  ASSERT_TRUE(sameMediaProgress);
+  const std::string sameMediaBefore = sameMediaProgress->GetText();
+  ASSERT_TRUE(CachedLesson(kSameMediaLesson));
+  const std::string sameMediaLearned = CachedLesson(kSameMediaLesson)->learned_duration;
+  row = LessonRow(dlg, kTenMinuteLesson);
 
   // The row's play button opens the player window on the lesson; it plays a moment.
   const size_t logFrom = ReadLog().size();
@@ -316,6 +237,10 @@ TEST_F(Integration, ALessonPlayedFromItsRowReportsItsProgressIntoTheRowAndTheCac
       EXPECT_EQ(lesson.learned_duration, cached->learned_duration);
     }
   EXPECT_EQ(row->GetItemAt(2)->GetText(), "正在观看");
+  // Only the played lesson's row and cache entry: not those of the lesson on the same media.
+  EXPECT_EQ(sameMediaProgress->GetText(), sameMediaBefore);
+  EXPECT_EQ(CachedLesson(kSameMediaLesson)->learned_duration, sameMediaLearned);
+  EXPECT_EQ(sameMediaRow->GetItemAt(2)->GetText(), "");
   Shot(dlg->GetHWND(), "integration_progress_row");
 }
 
@@ -415,7 +340,10 @@ TEST_F(Integration, AnExpiredLoginReturnsToTheLoginScreenAndANewLoginOpensAFresh
   guitest::Settle(300ms);
 
   auto login = [&] {
-    for (const auto& [name, text] : {std::pair<const char*, const char*>{"usrname", "zhangsan"}, {"pass", "Xuexi2026"}}) {
+    for (const auto& field : {std::pair<const char*, const char*>{"usrname", "zhangsan"}, {"pass", "Xuexi2026"}}) {
+      // Named copies: clang does not let a lambda capture a structured binding.
+      const char* name = field.first;
+      const char* text = field.second;
       dui::CControlUI* edit = form->GetPaintManager().FindControl(name);
       edit->SetText("");
       ClickControl(form->GetHWND(), edit);

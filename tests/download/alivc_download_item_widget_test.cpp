@@ -1,7 +1,6 @@
 // The video download item against the demo school: play auth from the API, the
 // messages it posts with copies of its record, its flags, and delete.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <thread>
@@ -30,13 +29,6 @@ class Window : public win::MessageHandler {
   }
   std::vector<Posted> posted;
 };
-
-std::string ExecutableFolder() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string path(buf, n > 0 ? static_cast<size_t>(n) : 0);
-  return path.substr(0, path.rfind('/'));
-}
 
 class WidgetTest : public ::testing::Test {
  protected:

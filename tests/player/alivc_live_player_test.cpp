@@ -2,12 +2,9 @@
 // posts and their order, the resume seek on the first frame, the local variant,
 // the log lines of its steps and a rejected play auth.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "player/alivc_live_player.h"
@@ -15,7 +12,7 @@
 #include "shell/log.h"
 #include "shell/text.h"
 #include "support/utf16_log.h"
-#include "support/vod_test_env.h"
+#include "support/player_test_env.h"
 #include "win/message.h"
 #include "win/window.h"
 
@@ -38,29 +35,16 @@ class Recorder : public win::MessageHandler {
   PlayerProgress lastProgress;
 };
 
-std::string ExecutableFolder() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string path(buf, n > 0 ? static_cast<size_t>(n) : 0);
-  return path.substr(0, path.rfind('/'));
-}
-
 class WrapperTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(Server().Start());
-    // Settings are read once: the CA of the demo school must be known before.
-    setenv("QALM_CA_FILE", Server().CaFile().c_str(), 1);
-    // The video service is the configured school's, whatever endpoint the application
-    // file was built with (a school on another port would otherwise break online lessons).
-    setenv("QALM_API_HOST", Server().BaseUrl().c_str(), 1);
-    std::ofstream(ExecutableFolder() + "/encryptedApp.dat") << "endpoint=https://127.0.0.1:1\nappKey=test-app\n";
-    setenv("QALM_VOD_AO", "null", 1);
+    logPath_ = StartPlayerTestEnvironment();
+    ASSERT_FALSE(logPath_.empty());
+    // An application file naming another endpoint: the school's API host still wins
+    // (a school on another port would otherwise break online lessons).
+    WriteApplicationFile("https://127.0.0.1:1");
     // As the download window does before a local playback.
     ASSERT_TRUE(vod::InitPrivateService("encryptedApp.dat", Server().CaFile()));
-    static TempDir logDir;
-    logPath_ = logDir.path() + "/player.txt";
-    ASSERT_TRUE(OpenLogFile(logPath_));
   }
   static void TearDownTestSuite() { CloseLogFile(); }
 
@@ -153,19 +137,11 @@ TEST_F(WrapperTest, ResumeOutsideTheVideoStartsAtTheBeginning) {
 
 TEST_F(WrapperTest, DownloadedLessonPlaysWithoutTheCreationLogLines) {
   TempDir dir;
-  DownloadRecorder rec;
-  auto d = vod::MediaDownloader::CreateMediaDownloader();
-  d->SetListener(&rec);
-  d->Prepare(Source(kLesson1Min, PlayAuth(kLesson1Min)));
-  ASSERT_TRUE(rec.WaitPrepared());
-  d->SelectTrack(0);
-  d->SetSaveDir(dir.path());
-  d->Start();
-  ASSERT_TRUE(rec.WaitDone());
-  ASSERT_FALSE(rec.error);
+  const std::string playlist = DownloadLesson(kLesson1Min, dir.path());
+  ASSERT_FALSE(playlist.empty());
 
   logStart_ = LogText().size();
-  player_ = std::make_unique<AlivcLivePlayer>(dir.path() + "/" + kLesson1Min + "_0.m3u8", hwnd_);
+  player_ = std::make_unique<AlivcLivePlayer>(playlist, hwnd_);
   EXPECT_LT(PositionAtFirstFrame(), 1500);
   EXPECT_EQ(Count(WM_PLAYER_PREPARED), 1u);
   std::string log = NewLog();

@@ -3,7 +3,6 @@
 // maximise and restore, the progress report on close and the bad-input cases.
 // Screenshots go to the build folder's "screenshots".
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <gdk/gdk.h>
 
@@ -13,7 +12,7 @@
 #include <regex>
 #include <sstream>
 
-#include "support/vod_test_env.h"
+#include "support/player_test_env.h"
 #include "api/account_replies.h"
 #include "api/course_replies.h"
 #include "dui/button.h"
@@ -49,13 +48,6 @@ LessonInfo TenMinuteLesson(const std::string& learned = "0") {
   return l;
 }
 
-std::string ExecutableFolder() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string path(buf, n > 0 ? static_cast<size_t>(n) : 0);
-  return path.substr(0, path.rfind('/'));
-}
-
 struct Reported {
   std::string classId, vid;
   long long learned;
@@ -64,20 +56,13 @@ struct Reported {
 class PlayerWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(Server().Start());
-    // Settings are read once: the school and its CA must be known before.
-    setenv("QALM_CA_FILE", Server().CaFile().c_str(), 1);
-    setenv("QALM_API_HOST", Server().BaseUrl().c_str(), 1);
-    setenv("QALM_VOD_AO", "null", 1);
-    std::ofstream(ExecutableFolder() + "/encryptedApp.dat")
-        << "endpoint=" << Server().BaseUrl() << "\nappKey=test-app\n";
+    logPath_ = StartPlayerTestEnvironment();
+    ASSERT_FALSE(logPath_.empty());
+    WriteApplicationFile(Server().BaseUrl());
     int argc = 0;
     char** argv = nullptr;
     ASSERT_TRUE(win::InitGui(&argc, &argv));
     dui::CPaintManagerUI::SetResourcePath(QALM_BINARY_DIR "/src/skin");
-    static TempDir logDir;
-    logPath_ = logDir.path() + "/player.txt";
-    ASSERT_TRUE(OpenLogFile(logPath_));
     ASSERT_EQ(ParseLoginUsrName("zhangsan", "Xuexi2026"), "登录成功");
     SetLessonProgressListener([](const std::string& classId, const std::string& vid, long long learned) {
       reported_.push_back({classId, vid, learned});
@@ -509,17 +494,8 @@ TEST_F(PlayerWindowTest, RefusedOrUnknownVideoKeepsThePlayButtonDisabledAndClose
 
 TEST_F(PlayerWindowTest, DownloadedLessonPlaysAndBrokenPlaylistsDoNotCrash) {
   TempDir dir;
-  DownloadRecorder rec;
-  auto d = vod::MediaDownloader::CreateMediaDownloader();
-  d->SetListener(&rec);
-  d->Prepare(Source(kLesson1Min, PlayAuth(kLesson1Min)));
-  ASSERT_TRUE(rec.WaitPrepared());
-  d->SelectTrack(0);
-  d->SetSaveDir(dir.path());
-  d->Start();
-  ASSERT_TRUE(rec.WaitDone());
-  ASSERT_FALSE(rec.error);
-  const std::string playlist = dir.path() + "/" + kLesson1Min + "_0.m3u8";
+  const std::string playlist = DownloadLesson(kLesson1Min, dir.path());
+  ASSERT_FALSE(playlist.empty());
 
   LocalMediaPlayerWnd* w = OpenLocalPlayer(playlist, kClassId, kLesson1Min, "第3讲", "10102003", "");
   ASSERT_NE(w, nullptr);

@@ -3,9 +3,14 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <rapidjson/document.h>
+
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "support/demo_server.h"
@@ -348,6 +353,86 @@ TEST_F(DemoServerHttpTest, PaidFilesNeedTheSignedAddressesOfTheReplies) {
       "/files/handouts/9999999999.00000000000000000000000000000000/1010101.pdf",  // forged far expiry
   };
   for (const std::string& path : forbidden) EXPECT_EQ(Fetch(*server_, "GET", path).status, 403) << path;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Every lesson has its own video id; lessons whose videos play the same prepared media
+// (lessons 4 and 8 of class 10101: the one-minute media) both stream and download it.
+TEST_F(DemoServerHttpTest, EachLessonHasItsOwnVideoIdPlayingItsMedia) {
+  const std::string token = Login();
+  std::set<std::string> videos;
+  size_t lessons = 0;
+  std::string fourth, eighth;
+  for (const char* classId : {"10101", "10102", "10103", "10104"}) {
+    const Reply reply = Fetch(*server_, "POST", "/api/user/myClass", "token=" + token + "&classId=" + classId + "&isOld=0");
+    rapidjson::Document doc;
+    ASSERT_FALSE(doc.Parse(reply.body.c_str()).HasParseError()) << reply.body;
+    ASSERT_EQ(doc["code"].GetInt(), 200) << classId;
+    for (const auto& lesson : doc["data"]["lessons"].GetArray()) {
+      const std::string id = lesson["id"].GetString(), video = lesson["video"].GetString();
+      EXPECT_EQ(video, lesson["high_video"].GetString()) << id;
+      videos.insert(video);
+      ++lessons;
+      if (id == "10101004") fourth = video;
+      if (id == "10101008") eighth = video;
+    }
+  }
+  EXPECT_EQ(videos.size(), lessons);
+  ASSERT_FALSE(fourth.empty());
+  ASSERT_FALSE(eighth.empty());
+  ASSERT_NE(fourth, eighth);
+
+  const std::string base = server_->BaseUrl();
+  const std::string media = server_->AssetsDir() + "/media/5b1f0c2a9e3d4f6a8c7b1e2d3f4a5b6c/";
+  const std::string mp4 = ReadFile(media + "5b1f0c2a9e3d4f6a8c7b1e2d3f4a5b6c.mp4");
+  const std::string segment = ReadFile(media + "seg_00001.ts");
+  ASSERT_GT(mp4.size(), 1000u);
+  ASSERT_FALSE(segment.empty());
+  std::set<std::string> playAuths;
+  for (const std::string& vid : {fourth, eighth}) {
+    SCOPED_TRACE(vid);
+    // Streamed: the school's play auth opens play info, whose playlist names the segments.
+    const std::string auth = FieldOf(Fetch(*server_, "GET", "/api/Apibook/playAuth?vid=" + vid).body, "playauth");
+    ASSERT_FALSE(auth.empty());
+    playAuths.insert(auth);
+    const std::string info =
+        Fetch(*server_, "GET", "/vod/cn-shanghai/playInfo?vid=" + vid + "&playAuth=" + auth, "", {"X-Vod-App-Key: k"}).body;
+    EXPECT_NE(info.find("\"duration\":60.0"), std::string::npos) << info;
+    const std::string playlist = FieldOf(info, "playUrl");
+    ASSERT_EQ(playlist.rfind(base + "/vod/media/" + vid + "/", 0), 0u) << info;
+    const Reply list = Fetch(*server_, "GET", playlist.substr(base.size()));
+    EXPECT_EQ(list.status, 200);
+    EXPECT_NE(list.body.find("seg_00001.ts"), std::string::npos);
+    const std::string folder = playlist.substr(base.size(), playlist.rfind('/') + 1 - base.size());
+    EXPECT_TRUE(Fetch(*server_, "GET", folder + "seg_00001.ts").body == segment);
+
+    // Downloaded: the address is named after the video and carries the media's bytes,
+    // whole and by range.
+    const std::string uri = Fetch(*server_, "GET", "/api/Apibook/playUri?vid=" + vid).body;
+    const std::string fileUrl = FieldOf(uri, "FileURL");
+    ASSERT_EQ(fileUrl.rfind(base + "/vod/media/" + vid + "/", 0), 0u) << uri;
+    ASSERT_EQ(fileUrl.substr(fileUrl.size() - vid.size() - 4), vid + ".mp4");
+    EXPECT_NE(uri.find("\"Size\":" + std::to_string(mp4.size())), std::string::npos) << uri;
+    const std::string path = fileUrl.substr(base.size());
+    EXPECT_TRUE(Fetch(*server_, "GET", path).body == mp4);
+    const Reply tail = Fetch(*server_, "GET", path, "", {"Range: bytes=1000-"});
+    EXPECT_EQ(tail.status, 206);
+    EXPECT_TRUE(tail.body == mp4.substr(1000));
+    // Only the video's own name is served from its folder.
+    const std::string dir = path.substr(0, path.rfind('/') + 1);
+    EXPECT_EQ(Fetch(*server_, "GET", dir + "5b1f0c2a9e3d4f6a8c7b1e2d3f4a5b6c.mp4").status, vid == fourth ? 200 : 404);
+  }
+  EXPECT_EQ(playAuths.size(), 2u);
+  // Unknown videos have nothing, even when named like a media folder's files.
+  EXPECT_NE(Fetch(*server_, "GET", "/api/Apibook/playUri?vid=0123456789abcdef0123456789abcdef").body.find("\"code\":404"),
+            std::string::npos);
+  EXPECT_EQ(Fetch(*server_, "GET", Signed("/vod/media/nope/index.m3u8")).status, 404);
 }
 
 TEST(DemoServerAdminTest, AdminApiNeedsTheSwitch) {

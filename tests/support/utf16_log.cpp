@@ -1,6 +1,7 @@
 // Reading the program's UTF-16LE logs back as UTF-8 text.
 #include "support/utf16_log.h"
 
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -31,6 +32,13 @@ std::string ReadUtf16Log(const std::string& path) {
   static const std::string kBom = "\xEF\xBB\xBF";
   for (size_t at = text.find(kBom); at != std::string::npos; at = text.find(kBom, at)) text.erase(at, kBom.size());
   return text;
+}
+
+std::string ReadTodaysLog(const std::string& folder, const std::string& name) {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  return ReadUtf16Log(LogFilePath(folder, name, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday));
 }
 
 CapturedLog::CapturedLog(std::string path) : path_(std::move(path)) { OpenLogFile(path_); }

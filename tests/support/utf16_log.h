@@ -9,6 +9,9 @@ namespace testsupport {
 std::string DecodeUtf16Le(const std::string& bytes);
 // The whole log file as UTF-8 without its byte-order marks; empty when unreadable.
 std::string ReadUtf16Log(const std::string& path);
+// Today's file of the day log named name in folder (as StartProcessLog writes it), as
+// UTF-8; empty when there is none yet.
+std::string ReadTodaysLog(const std::string& folder, const std::string& name);
 // The file's raw bytes; empty when unreadable.
 std::string ReadFileBytes(const std::string& path);
 

@@ -3,7 +3,9 @@
 // that record what arrives so a test can wait for it.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -132,6 +134,41 @@ class DownloadRecorder : public vod::MediaDownloaderListener {
   std::vector<int> progress;
   int completions = 0;
 };
+
+// The lesson vid downloaded by the media downloader into dir: its playlist's path, or
+// empty (and the test failed) when the download did not finish.
+inline std::string DownloadLesson(const std::string& vid, const std::string& dir) {
+  DownloadRecorder rec;
+  auto d = vod::MediaDownloader::CreateMediaDownloader();
+  d->SetListener(&rec);
+  d->Prepare(Source(vid, PlayAuth(vid)));
+  if (!rec.WaitPrepared()) {
+    ADD_FAILURE() << "the download of " << vid << " was not prepared";
+    return {};
+  }
+  d->SelectTrack(0);
+  d->SetSaveDir(dir);
+  d->Start();
+  if (!rec.WaitDone() || rec.error) {
+    ADD_FAILURE() << "the download of " << vid << " did not finish";
+    return {};
+  }
+  return dir + "/" + vid + "_0.m3u8";
+}
+
+// The folder of this test program's executable.
+inline std::string ExecutableFolder() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  const std::string path(buf, n > 0 ? static_cast<size_t>(n) : 0);
+  return path.substr(0, path.rfind('/'));
+}
+
+// The player's application file beside the executable, naming the video service's
+// endpoint, as the build writes it for the program.
+inline void WriteApplicationFile(const std::string& endpoint) {
+  std::ofstream(ExecutableFolder() + "/encryptedApp.dat") << "endpoint=" << endpoint << "\nappKey=test-app\n";
+}
 
 // Media duration in seconds as ffprobe (not our code) reads it; negative on failure.
 inline double ProbeDuration(const std::string& path) {

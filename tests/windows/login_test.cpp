@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "api/course_tree.h"
 #include "api/user_token.h"
 #include "support/demo_server.h"
+#include "support/school_gui_env.h"
+#include "support/utf16_log.h"
 #include "dui/gif_anim.h"
 #include "dui/label.h"
 #include "dui/paint_manager.h"
@@ -37,77 +36,31 @@ using guitest::WaitFor;
 using namespace std::chrono_literals;
 
 std::string TempRoot() {
-  static const std::string root = [] {
-    char tmpl[] = "/tmp/qalm-login-test-XXXXXX";
-    return std::string(mkdtemp(tmpl)) + "/";
-  }();
+  static const std::string root = schooltest::MakeTempRoot("login-test");
   return root;
 }
 
 DemoServer* gServer = nullptr;
 
-class LoginEnvironment : public ::testing::Environment {
+class LoginEnvironment : public schooltest::SchoolGuiEnvironment {
  public:
+  LoginEnvironment() : SchoolGuiEnvironment("login_test", TempRoot(), false) {}
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", (TempRoot() + "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (TempRoot() + "data").c_str(), 1);
-    EnsureFolderTree(TempRoot() + "config");
-    EnsureFolderTree(TempRoot() + "data");
-    server_ = std::make_unique<DemoServer>();
-    ASSERT_TRUE(server_->Start());
-    gServer = server_.get();
-    // Read once, on first use: the demo school before any request.
-    setenv("QALM_API_HOST", server_->BaseUrl().c_str(), 1);
-    setenv("QALM_WEB_HOST", server_->BaseUrl().c_str(), 1);
-    setenv("QALM_CA_FILE", server_->CaFile().c_str(), 1);
-    int argc = 1;
-    static char name[] = "login_test";
-    static char* args[] = {name, nullptr};
-    char** argv = args;
-    ASSERT_TRUE(win::InitGui(&argc, &argv)) << "no X display";
+    SchoolGuiEnvironment::SetUp();
+    if (::testing::Test::HasFatalFailure()) return;
+    gServer = Server();
     EnsureFolderTree(TempRoot() + "log");
     StartProcessLog(TempRoot() + "log/", "browserlog", std::time(nullptr));
     dui::CPaintManagerUI::SetInstancePath(QALM_BINARY_DIR "/src/");
-    dui::CPaintManagerUI::SetResourcePath(QALM_BINARY_DIR "/src/skin");
   }
   void TearDown() override {
     gServer = nullptr;
-    server_.reset();
-    const std::string cmd = "rm -rf '" + TempRoot() + "'";
-    [[maybe_unused]] int rc = std::system(cmd.c_str());
+    SchoolGuiEnvironment::TearDown();
   }
-
- private:
-  std::unique_ptr<DemoServer> server_;
 };
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new LoginEnvironment);
 
-std::string ReadLog() {
-  std::time_t now = std::time(nullptr);
-  struct tm t;
-  localtime_r(&now, &t);
-  std::ifstream in(LogFilePath(TempRoot() + "log/", "browserlog", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday),
-                   std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string raw = ss.str();
-  // UTF-16LE → UTF-8 (the log's lines are BMP text)
-  std::string out;
-  for (size_t i = 0; i + 1 < raw.size(); i += 2) {
-    unsigned c = static_cast<unsigned char>(raw[i]) | (static_cast<unsigned char>(raw[i + 1]) << 8);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+std::string ReadLog() { return testsupport::ReadTodaysLog(TempRoot() + "log/", "browserlog"); }
 
 std::string Reg(const std::string& name) {
   std::string v;
@@ -276,6 +229,42 @@ TEST_F(LoginScreen, ChildrenFollowTheBackgroundWindowAndTitleButtonsSwap) {
   guitest::Click(zoomed.left + (r.left + r.right) / 2, zoomed.top + (r.top + r.bottom) / 2);
   ASSERT_TRUE(WaitFor([&] { return !win::IsZoomed(back_->GetHWND()); }));
   EXPECT_TRUE(maxBtn->IsVisible());
+}
+
+// On a screen narrower than the window (run on 1280 × 800 by windows_login_small_screen_test)
+// the background window fits the work area: every title-bar button is on screen, and
+// the close button, clicked, ends the window.
+TEST_F(LoginScreen, OnASmallScreenTheWindowFitsAndItsCloseButtonWorks) {
+  WriteRegValue("user", "");
+  WriteRegValue("autoLogin", "0");
+  Open();
+  const win::HWND hwnd = back_->GetHWND();
+  win::RECT area{}, rc{};
+  ASSERT_TRUE(win::GetWorkArea(hwnd, &area));
+  if (area.right - area.left >= LoginBackDlg::kWidth && area.bottom - area.top >= LoginBackDlg::kHeight) {
+    GTEST_SKIP() << "the screen holds the whole window";
+  }
+  ASSERT_TRUE(win::GetWindowRect(hwnd, &rc));
+  EXPECT_GE(rc.left, area.left);
+  EXPECT_LE(rc.right, area.right);
+  EXPECT_GE(rc.top, area.top);
+  EXPECT_LE(rc.bottom, area.bottom);
+  for (const char* name : {"minbtn", "maxbtn", "closebtn"}) {
+    const win::RECT b = back_->GetPaintManager().FindControl(name)->GetPos();
+    EXPECT_GE(rc.left + b.left, area.left) << name;
+    EXPECT_LE(rc.left + b.right, area.right) << name;
+  }
+  // The centre panel and the form stay inside the window.
+  win::RECT form{};
+  win::GetWindowRect(form_->GetHWND(), &form);
+  EXPECT_GE(form.left, rc.left);
+  EXPECT_LE(form.right, rc.right);
+  Shot("login_back_small_screen");
+
+  const win::RECT close = back_->GetPaintManager().FindControl("closebtn")->GetPos();
+  guitest::Click(rc.left + (close.left + close.right) / 2, rc.top + (close.top + close.bottom) / 2);
+  EXPECT_TRUE(WaitFor([&] { return !win::IsWindow(hwnd); }));
+  EXPECT_TRUE(win::QuitPending()) << "closing the background window ends the run";
 }
 
 TEST_F(LoginScreen, BadInputAndFailingServerShowTheTipAndKeepTheFormUsable) {

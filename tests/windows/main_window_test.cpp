@@ -8,12 +8,8 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
-#include <thread>
 
 #include "api/account_replies.h"
 #include "api/course_replies.h"
@@ -33,6 +29,9 @@
 #include "shell/registry.h"
 #include "shell/settings.h"
 #include "support/demo_server.h"
+#include "support/main_window_session.h"
+#include "support/school_gui_env.h"
+#include "support/utf16_log.h"
 #include "web/browser.h"
 #include "win/message.h"
 #include "win/window.h"
@@ -44,13 +43,10 @@ namespace {
 
 using guitest::WaitFor;
 using namespace std::chrono_literals;
+using namespace schooltest;
 
 std::string TempRoot() {
-  static const std::string root = [] {
-    char tmpl[] = "/tmp/qalm-mainwin-XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    return std::string(made ? made : "/tmp/qalm-mainwin") + "/";
-  }();
+  static const std::string root = schooltest::MakeTempRoot("mainwin");
   return root;
 }
 
@@ -62,96 +58,35 @@ struct FakePlayback : LessonPlayback {
   void PlayLocal(const DownloadRecord& record) override { local.push_back(record); }
 };
 
-std::unique_ptr<DemoServer> gServer;
+DemoServer* gServer = nullptr;
 std::shared_ptr<FakePlayback> gPlayback;
 int gReturnsToLogin = 0;
 
-class MainWindowEnvironment : public ::testing::Environment {
+class Environment : public schooltest::MainWindowEnvironment {
  public:
+  Environment() : MainWindowEnvironment("main_window_test", TempRoot(), "mainlog") {}
   void SetUp() override {
-    const std::string root = TempRoot();
-    setenv("XDG_CONFIG_HOME", (root + "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root + "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root + "cache").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root + "run").c_str(), 1);
-    std::filesystem::create_directories(root + "run");
-    std::filesystem::permissions(root + "run", std::filesystem::perms::owner_all);
-    setenv("QALM_WEBEXT_DIR", QALM_BINARY_DIR "/src/webext", 1);
     // The no-network case runs this program again in a network namespace of its own,
     // where only loopback (brought up here for the demo school) exists.
     if (std::getenv("QALM_MAINWIN_NO_NETWORK")) {
       ASSERT_EQ(std::system("ip link set lo up"), 0);
     }
-    gServer = std::make_unique<DemoServer>();
-    ASSERT_TRUE(gServer->Start());
-    // Settings are read once per process: point them at the demo school first.
-    setenv("QALM_API_HOST", gServer->BaseUrl().c_str(), 1);
-    setenv("QALM_WEB_HOST", gServer->BaseUrl().c_str(), 1);
-    setenv("QALM_CA_FILE", gServer->CaFile().c_str(), 1);
-    ASSERT_EQ(GetSettings().webHost, gServer->BaseUrl());
-    int argc = 1;
-    static char name[] = "main_window_test";
-    static char* args[] = {name, nullptr};
-    char** argv = args;
-    ASSERT_TRUE(win::InitGui(&argc, &argv)) << "no X display";
-    dui::CPaintManagerUI::SetResourcePath(QALM_BINARY_DIR "/src/skin");
-    EnsureFolderTree(root + "log/");
-    StartProcessLog(root + "log/", "mainlog", std::time(nullptr));
+    MainWindowEnvironment::SetUp();
+    if (::testing::Test::HasFatalFailure()) return;
+    gServer = Server();
     RouteDiagnosticsToLog();
-    ASSERT_TRUE(cef::StartBrowserFramework(&app_, root + "renderlog/"));
     gPlayback = std::make_shared<FakePlayback>();
     SetLessonPlayback(gPlayback);
     SetReturnToLoginHandler([] { ++gReturnsToLogin; });
   }
   void TearDown() override {
-    gSpMainDlg.reset();
-    cef::StopBrowserFramework();
-    guitest::Settle(50ms);
-    gServer.reset();
-    std::filesystem::remove_all(TempRoot());
+    gServer = nullptr;
+    MainWindowEnvironment::TearDown();
   }
-
- private:
-  cef::ClientAppBrowser app_;
 };
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new MainWindowEnvironment);
+const auto* const kEnv = static_cast<Environment*>(::testing::AddGlobalTestEnvironment(new Environment));
 
-// Today's log of this test program, as UTF-8.
-std::string ReadLog() {
-  std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  std::ifstream in(LogFilePath(TempRoot() + "log/", "mainlog", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday),
-                   std::ios::binary);
-  std::stringstream raw;
-  raw << in.rdbuf();
-  const std::string bytes = raw.str();
-  gsize written = 0;
-  gchar* text = g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8", "UTF-16LE", nullptr, &written, nullptr);
-  std::string out = text ? std::string(text, written) : std::string();
-  g_free(text);
-  return out;
-}
-
-// Like WaitFor, but safe once a quit is pending (the loop's source then stays ready,
-// so draining the loop until it is idle would never end).
-bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 3000ms) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return pred();
-    for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE); ++i) {
-    }
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
-win::POINT ScreenCenter(win::HWND hwnd, dui::CControlUI* control) {
-  win::RECT wr{};
-  win::GetWindowRect(hwnd, &wr);
-  const win::RECT& rc = control->GetPos();
-  return win::POINT{wr.left + (rc.left + rc.right) / 2, wr.top + (rc.top + rc.bottom) / 2};
-}
+std::string ReadLog() { return kEnv->ReadLog(); }
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -167,32 +102,9 @@ class MainWindowTest : public ::testing::Test {
   }
   void TearDown() override { CloseForReal(); }
 
-  static void Login(const std::string& user, const std::string& password) {
-    CourseTree::Get().Clear();
-    ASSERT_EQ(ParseLoginUsrName(user, password), "登录成功");
-    ParseGetMyCourse();
-  }
-
-  MainDlg* Open() {
-    EXPECT_TRUE(OpenMainDlg());
-    MainDlg* dlg = gSpMainDlg.get();
-    if (!dlg) return nullptr;
-    EXPECT_TRUE(WaitFor([&] { return win::IsWindowVisible(dlg->GetHWND()); }));
-    guitest::Settle(200ms);
-    return dlg;
-  }
-
-  // Closes the window as "exit" does and takes the quit it posts.
-  static void CloseForReal() {
-    if (!gSpMainDlg) return;
-    win::HWND hwnd = gSpMainDlg->GetHWND();
-    if (hwnd && win::IsWindow(hwnd)) {
-      win::PostMessage(hwnd, win::WM_CLOSE);
-      PumpUntil([&] { return !win::IsWindow(hwnd); });
-    }
-    if (win::QuitPending()) win::RunMessageLoop();
-    gSpMainDlg.reset();
-  }
+  static void Login(const std::string& user, const std::string& password) { LoginThroughApi(user, password); }
+  static MainDlg* Open() { return OpenMainWindow(); }
+  static void CloseForReal() { CloseMainWindowForReal(); }
 
   static dui::CTreeViewUI* Tree(MainDlg* dlg) { return dlg->Companions().Tree()->GetTreeView(); }
 
@@ -653,6 +565,30 @@ TEST_F(MainWindowTest, NoCoursePageAndMaximisedLayout) {
   guitest::Settle(200ms);
   EXPECT_EQ(headerPlay->GetPos().left, headerBefore - 60);
   EXPECT_EQ(play0->GetPos().left, rowBefore - 60);
+  list->GetList()->SetScrollPos(dui::SIZE{0, 0});
+  guitest::Settle(200ms);
+
+  // Scrolled sideways by the user (a click on the scroll bar's track, right of its
+  // thumb): the column titles move with the columns and never cover one another.
+  dui::CControlUI* nameTitle = list->GetHeader()->GetItemAt(1);
+  dui::CControlUI* durationTitle = list->GetHeader()->GetItemAt(3);
+  ASSERT_EQ(nameTitle->GetText(), "视频名称");
+  ASSERT_EQ(durationTitle->GetText(), "视频时长");
+  auto* title0 = dynamic_cast<dui::CContainerUI*>(list->GetItemAt(0))->GetItemAt(1);
+  const int nameBefore = nameTitle->GetPos().left, title0Before = title0->GetPos().left;
+  dui::CControlUI* hbar = list->GetList()->GetHorizontalScrollBar();
+  ASSERT_TRUE(hbar && hbar->IsVisible());
+  // Short of the bar's right end: the window's resize border lies under its last pixels.
+  pt = ScreenCenter(dlg->GetHWND(), hbar);
+  pt.x += (hbar->GetPos().right - hbar->GetPos().left) / 2 - 20;
+  guitest::Click(pt.x, pt.y);
+  ASSERT_TRUE(WaitFor([&] { return list->GetList()->GetScrollPos().cx > 0; })) << "the track click did not scroll";
+  guitest::Settle(200ms);
+  const int scrolled = list->GetList()->GetScrollPos().cx;
+  EXPECT_EQ(nameTitle->GetPos().left, nameBefore - scrolled);
+  EXPECT_EQ(title0->GetPos().left, title0Before - scrolled);
+  EXPECT_LE(nameTitle->GetPos().right, durationTitle->GetPos().left);
+  Screenshot(dlg, "main_lessons_scrolled_sideways");
   pt = ScreenCenter(dlg->GetHWND(), Find(dlg, "maxbtn"));
   guitest::Click(pt.x, pt.y);
   ASSERT_TRUE(WaitFor([&] { return win::IsZoomed(dlg->GetHWND()); }));

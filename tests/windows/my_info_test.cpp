@@ -5,7 +5,6 @@
 
 #include <gtk/gtk.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include "api/account_replies.h"
 #include "dui/paint_manager.h"
@@ -13,6 +12,7 @@
 #include "gui_window.h"
 #include "shell/folders.h"
 #include "support/demo_server.h"
+#include "support/school_gui_env.h"
 #include "win/window.h"
 #include "windows/move_my_info_button.h"
 
@@ -23,45 +23,19 @@ using guitest::WaitFor;
 using namespace std::chrono_literals;
 
 std::string TempRoot() {
-  static const std::string root = [] {
-    char tmpl[] = "/tmp/qalm-myinfo-test-XXXXXX";
-    return std::string(mkdtemp(tmpl)) + "/";
-  }();
+  static const std::string root = schooltest::MakeTempRoot("myinfo-test");
   return root;
 }
 
-DemoServer* gServer = nullptr;
-
-class Environment : public ::testing::Environment {
+class Environment : public schooltest::SchoolGuiEnvironment {
  public:
+  Environment() : SchoolGuiEnvironment("my_info_test", TempRoot(), false) {}
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", (TempRoot() + "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (TempRoot() + "data").c_str(), 1);
-    EnsureFolderTree(TempRoot() + "config");
-    EnsureFolderTree(TempRoot() + "data");
-    server_ = std::make_unique<DemoServer>();
-    ASSERT_TRUE(server_->Start());
-    gServer = server_.get();
-    setenv("QALM_API_HOST", server_->BaseUrl().c_str(), 1);
-    setenv("QALM_WEB_HOST", server_->BaseUrl().c_str(), 1);
-    setenv("QALM_CA_FILE", server_->CaFile().c_str(), 1);
-    int argc = 1;
-    static char name[] = "my_info_test";
-    static char* args[] = {name, nullptr};
-    char** argv = args;
-    ASSERT_TRUE(win::InitGui(&argc, &argv)) << "no X display";
-    dui::CPaintManagerUI::SetResourcePath(QALM_BINARY_DIR "/src/skin");
+    SchoolGuiEnvironment::SetUp();
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_EQ(ParseLoginUsrName("zhangsan", "Xuexi2026"), "登录成功");
     gLoginAccount = "zhangsan";
   }
-  void TearDown() override {
-    server_.reset();
-    const std::string cmd = "rm -rf '" + TempRoot() + "'";
-    [[maybe_unused]] int rc = std::system(cmd.c_str());
-  }
-
- private:
-  std::unique_ptr<DemoServer> server_;
 };
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new Environment);
 

@@ -6,15 +6,11 @@
 
 #include <glib.h>
 #include <gtk/gtk.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
-#include <thread>
 
 #include "api/account_replies.h"
 #include "api/course_replies.h"
@@ -29,6 +25,9 @@
 #include "shell/settings.h"
 #include "storage/thread_pool.h"
 #include "support/demo_server.h"
+#include "support/main_window_session.h"
+#include "support/school_gui_env.h"
+#include "support/utf16_log.h"
 #include "web/browser.h"
 #include "win/message.h"
 #include "win/window.h"
@@ -43,49 +42,26 @@ using guitest::Settle;
 using guitest::WaitFor;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using namespace schooltest;
 
 std::string TempRoot() {
-  static const std::string root = [] {
-    char tmpl[] = "/tmp/qalm-person-XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    return std::string(made ? made : "/tmp/qalm-person") + "/";
-  }();
+  static const std::string root = schooltest::MakeTempRoot("person");
   return root;
 }
 
-std::unique_ptr<DemoServer> gServer;
+DemoServer* gServer = nullptr;
 std::string gPick;  // what the picture picker answers
 std::string gPickFolder;
 int gReturnsToLogin = 0;
 
-class PersonEnvironment : public ::testing::Environment {
+class PersonEnvironment : public schooltest::MainWindowEnvironment {
  public:
+  PersonEnvironment() : MainWindowEnvironment("person_part_test", TempRoot(), "personlog") {}
   void SetUp() override {
-    const std::string root = TempRoot();
-    setenv("XDG_CONFIG_HOME", (root + "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root + "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root + "cache").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root + "run").c_str(), 1);
-    fs::create_directories(root + "run");
-    fs::permissions(root + "run", fs::perms::owner_all);
-    fs::create_directories(root + "pick");
-    fs::create_directories(root + "data");
-    setenv("QALM_WEBEXT_DIR", QALM_BINARY_DIR "/src/webext", 1);
-    gServer = std::make_unique<DemoServer>();
-    ASSERT_TRUE(gServer->Start());
-    setenv("QALM_API_HOST", gServer->BaseUrl().c_str(), 1);
-    setenv("QALM_WEB_HOST", gServer->BaseUrl().c_str(), 1);
-    setenv("QALM_CA_FILE", gServer->CaFile().c_str(), 1);
-    ASSERT_EQ(GetSettings().webHost, gServer->BaseUrl());
-    int argc = 1;
-    static char name[] = "person_part_test";
-    static char* args[] = {name, nullptr};
-    char** argv = args;
-    ASSERT_TRUE(win::InitGui(&argc, &argv)) << "no X display";
-    dui::CPaintManagerUI::SetResourcePath(QALM_BINARY_DIR "/src/skin");
-    EnsureFolderTree(root + "log/");
-    StartProcessLog(root + "log/", "personlog", std::time(nullptr));
-    ASSERT_TRUE(cef::StartBrowserFramework(&app_, root + "renderlog/"));
+    fs::create_directories(TempRoot() + "pick");
+    MainWindowEnvironment::SetUp();
+    if (::testing::Test::HasFatalFailure()) return;
+    gServer = Server();
     ThreadPool::CreateMyThreadPool();  // the avatar downloads
     SetReturnToLoginHandler([] { ++gReturnsToLogin; });
     AddMainDlgDownloadsPart();
@@ -98,34 +74,11 @@ class PersonEnvironment : public ::testing::Environment {
     gSpMainDlg.reset();
     ResetMainDlgHooks();
     ThreadPool::StopAll();
-    cef::StopBrowserFramework();
-    Settle(50ms);
-    gServer.reset();
-    if (!std::getenv("QALM_KEEP_TEST_FILES")) fs::remove_all(TempRoot());
+    gServer = nullptr;
+    MainWindowEnvironment::TearDown();
   }
-
- private:
-  cef::ClientAppBrowser app_;
 };
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new PersonEnvironment);
-
-bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 5000ms) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return pred();
-    for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE); ++i) {
-    }
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
-win::POINT ScreenCenter(win::HWND hwnd, dui::CControlUI* control) {
-  win::RECT wr{};
-  win::GetWindowRect(hwnd, &wr);
-  const win::RECT& rc = control->GetPos();
-  return win::POINT{wr.left + (rc.left + rc.right) / 2, wr.top + (rc.top + rc.bottom) / 2};
-}
 
 // A small picture file of one colour.
 std::string WritePicture(const std::string& name, unsigned rgba) {
@@ -137,12 +90,7 @@ std::string WritePicture(const std::string& name, unsigned rgba) {
   return path;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ReadFile(const std::string& path) { return testsupport::ReadFileBytes(path); }
 
 class PersonTest : public ::testing::Test {
  protected:
@@ -154,19 +102,12 @@ class PersonTest : public ::testing::Test {
   }
   void TearDown() override { CloseForReal(); }
 
-  static void Login(const std::string& user, const std::string& password) {
-    CourseTree::Get().Clear();
-    ASSERT_EQ(ParseLoginUsrName(user, password), "登录成功");
-    gLoginAccount = user;
-    ParseGetMyCourse();
-  }
+  static void Login(const std::string& user, const std::string& password) { LoginThroughApi(user, password); }
 
   // Opens the main window and waits for the popup's personal information.
   MainDlg* Open() {
-    EXPECT_TRUE(OpenMainDlg());
-    MainDlg* dlg = gSpMainDlg.get();
+    MainDlg* dlg = OpenMainWindow();
     if (!dlg) return nullptr;
-    EXPECT_TRUE(WaitFor([&] { return win::IsWindowVisible(dlg->GetHWND()); }));
     PersonPart* part = Part(dlg);
     EXPECT_NE(part, nullptr);
     if (!part || !part->TitleAvatar()) return nullptr;
@@ -176,16 +117,7 @@ class PersonTest : public ::testing::Test {
     return dlg;
   }
 
-  static void CloseForReal() {
-    if (!gSpMainDlg) return;
-    win::HWND hwnd = gSpMainDlg->GetHWND();
-    if (hwnd && win::IsWindow(hwnd)) {
-      win::PostMessage(hwnd, win::WM_CLOSE);
-      PumpUntil([&] { return !win::IsWindow(hwnd); });
-    }
-    if (win::QuitPending()) win::RunMessageLoop();
-    gSpMainDlg.reset();
-  }
+  static void CloseForReal() { CloseMainWindowForReal(); }
 
   static PersonPart* Part(MainDlg* dlg) {
     for (const auto& part : dlg->Parts())
@@ -440,7 +372,7 @@ TEST_F(PersonTest, LogoutThenAnotherAccountShowsOnlyThatAccount) {
   // Logout: the main window closes without ending the program and the login screen returns.
   win::HWND first = dlg->GetHWND();
   ClickInPopup(dlg, "btnExit");
-  ASSERT_TRUE(PumpUntil([&] { return !win::IsWindow(first); }));
+  ASSERT_TRUE(PumpUntil([&] { return !win::IsWindow(first); }, 5000ms));
   EXPECT_EQ(gReturnsToLogin, 1);
   EXPECT_FALSE(win::QuitPending());
   EXPECT_FALSE(gSpMainDlg);

@@ -10,50 +10,23 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "support/demo_server.h"
+#include "support/utf16_log.h"
 #include "shell/log.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string ReadUtf16Log(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string raw = ss.str();
-  std::string out;
-  for (size_t i = 0; i + 1 < raw.size(); i += 2) {
-    unsigned c = static_cast<unsigned char>(raw[i]) | (static_cast<unsigned char>(raw[i + 1]) << 8);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-std::string TodaysLog() {
-  std::time_t now = std::time(nullptr);
-  struct tm t;
-  localtime_r(&now, &t);
-  return LogFilePath(QALM_BINARY_DIR "/src/log/", "browserlog", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
-}
+std::string TodaysLog() { return testsupport::ReadTodaysLog(QALM_BINARY_DIR "/src/log/", "browserlog"); }
 
 // The main thread's lines of one process (its thread id is its process id).
 std::vector<std::string> LinesOf(pid_t pid) {
   std::vector<std::string> lines;
-  std::istringstream in(ReadUtf16Log(TodaysLog()));
+  std::istringstream in(TodaysLog());
   const std::string tag = "][" + std::to_string(pid) + "]:";
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

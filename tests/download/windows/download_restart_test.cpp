@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "download_windows_env.h"
+#include "support/download_windows_gui_env.h"
 #include "gui_input.h"
 #include "shell/sysinfo.h"
-#include "storage/thread_pool.h"
 #include "support/demo_server.h"
 #include "win/window.h"
 #include "windows/download_video_dlg.h"
@@ -39,26 +39,9 @@ std::string ExecutablePath() {
   return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
-class GuiEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    int argc = 1;
-    static char name[] = "download_restart_test";
-    static char* args[] = {name, nullptr};
-    char** argv = args;
-    if (!getenv("QALM_DLWIN_CHILD_DATA")) {
-      std::string runtime = (fs::temp_directory_path() / "qalm-dlwin-run-XXXXXX").string();
-      ASSERT_NE(mkdtemp(runtime.data()), nullptr);
-      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    }
-    setenv("QALM_CA_FILE", QALM_BINARY_DIR "/server/assets/ca.pem", 1);
-    ASSERT_TRUE(win::InitGui(&argc, &argv)) << "no X display";
-    dui::CPaintManagerUI::SetResourcePath(QALM_BINARY_DIR "/src/skin");
-    ThreadPool::CreateMyThreadPool();
-  }
-  void TearDown() override { ThreadPool::StopAll(); }
-};
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+// A child run (the client that is killed) keeps its parent's runtime folder.
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(
+    new DownloadWindowsGuiEnvironment("download_restart_test", getenv("QALM_DLWIN_CHILD_DATA") == nullptr));
 
 // The VOD service of the client points at the demo school.
 void UseSchool(const DemoServer& server) {

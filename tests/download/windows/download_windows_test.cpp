@@ -8,8 +8,8 @@
 
 #include "download/file_download.h"
 #include "download_windows_env.h"
+#include "support/download_windows_gui_env.h"
 #include "gui_input.h"
-#include "storage/thread_pool.h"
 #include "support/demo_server.h"
 #include "win/window.h"
 #include "windows/download_doc_dlg.h"
@@ -24,26 +24,8 @@ using namespace std::chrono_literals;
 using guitest::Settle;
 using guitest::WaitFor;
 
-class GuiEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    int argc = 1;
-    static char name[] = "download_windows_test";
-    static char* args[] = {name, nullptr};
-    char** argv = args;
-    // Windows of other programs on this machine stay out of FindWindow, and the demo
-    // school's CA is trusted.
-    std::string runtime = (fs::temp_directory_path() / "qalm-dlwin-run-XXXXXX").string();
-    ASSERT_NE(mkdtemp(runtime.data()), nullptr);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("QALM_CA_FILE", QALM_BINARY_DIR "/server/assets/ca.pem", 1);
-    ASSERT_TRUE(win::InitGui(&argc, &argv)) << "no X display";
-    dui::CPaintManagerUI::SetResourcePath(QALM_BINARY_DIR "/src/skin");
-    ThreadPool::CreateMyThreadPool();
-  }
-  void TearDown() override { ThreadPool::StopAll(); }
-};
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+const auto* const kEnv =
+    ::testing::AddGlobalTestEnvironment(new DownloadWindowsGuiEnvironment("download_windows_test", true));
 
 DemoServer& Server() {
   static DemoServer server({"--admin"});
