@@ -184,7 +184,7 @@ TEST_P(JourneyC, SmsLoginNoCoursesQuestionBankProfileLogout) {
   RunCommand("convert -size 96x96 xc:'#1E64C8' " + ShellQuote(picture));
   const std::string pictureBytes = ReadFile(picture);
   ASSERT_FALSE(pictureBytes.empty()) << "no picture to choose";
-  ReplaceText(main, pp::kNickName, nickname);
+  EXPECT_TRUE(TypeIntoField(main, pp::kNickName, nickname)) << "the nickname field does not take the name";
   Click(main, pp::kHeadIcon.x, pp::kHeadIcon.y);
   const WindowRef picker = WaitForFilePicker(Qalm().Pid(), 20s);
   ASSERT_TRUE(picker) << "no picture dialog";

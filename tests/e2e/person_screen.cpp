@@ -23,6 +23,14 @@ std::string FieldText(WindowRef window, Point field) {
   });
 }
 
+bool TypeIntoField(WindowRef window, Point field, const std::string& text) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ReplaceText(window, field, text);
+    if (FieldText(window, field) == text) return true;
+  }
+  return false;
+}
+
 WindowRef WaitForFilePicker(pid_t pid, std::chrono::milliseconds timeout) {
   WindowQuery query;
   query.pid = pid;

@@ -82,6 +82,10 @@ inline constexpr const char* kInstance = "qalm";
 WindowRef OpenMyInfoPopup(WindowRef main, pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 // The text of a field as the user copies it: a click into it, ctrl+a, ctrl+c.
 std::string FieldText(WindowRef window, Point field);
+// Types text over what a field holds and reads it back, typing again when keys were
+// lost (characters outside the keyboard's map go through remapped keys, which a busy
+// display can drop); false when the field never held the text.
+bool TypeIntoField(WindowRef window, Point field, const std::string& text);
 // The client's picture dialog, once it shows.
 WindowRef WaitForFilePicker(pid_t pid, std::chrono::milliseconds timeout);
 // Chooses a file in the dialog by its full path in the location field
