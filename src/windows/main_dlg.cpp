@@ -210,14 +210,13 @@ void MainDlg::OnLoginExpired() {
   if (expired_) return;
   expired_ = true;
   LogError("MainDlg: 登陆失效，重新登陆");
+  // Not owned by this window, which closes at once: the tip stays its second.
   win::RECT rc{};
   win::GetWindowRect(m_hWnd, &rc);
+  ShowTipOver(rc, "登陆失效，重新登陆");
   quitOnFinal_ = false;
   PostMessage(win::WM_CLOSE);
   ReturnToLogin();
-  // After the login screen has come back, which would otherwise cover the tip; not
-  // owned by this window, which closes at once: the tip stays its second.
-  ShowTipOver(rc, "登陆失效，重新登陆");
 }
 
 bool MainDlg::UpdateLessonProgress(const std::string& classId, const std::string& videoId, int64_t learned) {

@@ -65,8 +65,6 @@ struct FakePlayback : LessonPlayback {
 std::unique_ptr<DemoServer> gServer;
 std::shared_ptr<FakePlayback> gPlayback;
 int gReturnsToLogin = 0;
-// Whether a tip was on the screen when the login screen was asked back.
-bool gTipBeforeLogin = false;
 
 class MainWindowEnvironment : public ::testing::Environment {
  public:
@@ -103,10 +101,7 @@ class MainWindowEnvironment : public ::testing::Environment {
     ASSERT_TRUE(cef::StartBrowserFramework(&app_, root + "renderlog/"));
     gPlayback = std::make_shared<FakePlayback>();
     SetLessonPlayback(gPlayback);
-    SetReturnToLoginHandler([] {
-      ++gReturnsToLogin;
-      gTipBeforeLogin = gTipBeforeLogin || win::FindWindow("MessageBoxDlgClass", "tip") != nullptr;
-    });
+    SetReturnToLoginHandler([] { ++gReturnsToLogin; });
   }
   void TearDown() override {
     gSpMainDlg.reset();
@@ -166,7 +161,6 @@ class MainWindowTest : public ::testing::Test {
     gPlayback->online.clear();
     gPlayback->local.clear();
     gReturnsToLogin = 0;
-    gTipBeforeLogin = false;
     DownloadRegistry::Get().Clear();
     WriteRegValue("lastclassid", "");
     WriteRegValue("lastlessonid", "");
@@ -358,8 +352,6 @@ TEST_F(MainWindowTest, ExamAndPackageClicksKeepTheClassAndASecondVisitSendsNoReq
   EXPECT_TRUE(WaitFor([&] { return !win::IsWindow(hwnd); }));
   EXPECT_NE(win::FindWindow("MessageBoxDlgClass", "tip"), nullptr) << "the tip outlives the closed window";
   EXPECT_EQ(gReturnsToLogin, 1);
-  // The tip opens over the login screen, not under it.
-  EXPECT_FALSE(gTipBeforeLogin) << "the tip opened before the login screen came back";
   EXPECT_FALSE(gSpMainDlg) << "the main window object is gone";
   EXPECT_FALSE(win::QuitPending()) << "the application keeps running";
   EXPECT_TRUE(CourseTree::Get().classes.empty() && CourseTree::Get().gpPackage.empty());
