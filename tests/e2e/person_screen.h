@@ -88,7 +88,7 @@ std::string FieldText(WindowRef window, Point field);
 bool TypeIntoField(WindowRef window, Point field, const std::string& text);
 // The client's picture dialog, once it shows.
 WindowRef WaitForFilePicker(pid_t pid, std::chrono::milliseconds timeout);
-// Chooses a file in the dialog by typing its full path into the location field
+// Chooses a file in the dialog by its full path in the location field
 // (ctrl+L, the path pasted) and pressing Return.
 void ChooseFileByPath(WindowRef picker, const std::string& path);
 

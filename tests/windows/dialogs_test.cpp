@@ -129,6 +129,8 @@ TEST_F(TipTest, TipSitsCentredAt553AndClosesAfterOneSecond) {
   EXPECT_EQ(rc.right - rc.left, 144);
   EXPECT_EQ(rc.bottom - rc.top, 32);
   EXPECT_TRUE(win::IsWindowVisible(tip));
+  // Above the windows shown after it, as the login screen is after an expired login.
+  EXPECT_TRUE(win::IsTopmost(tip));
 
   GdkPixbuf* shot = guitest::Grab(tip);
   ASSERT_NE(shot, nullptr);
