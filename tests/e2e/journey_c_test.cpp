@@ -232,8 +232,9 @@ TEST_P(JourneyC, SmsLoginNoCoursesQuestionBankProfileLogout) {
   main = WaitForWindow(mw::kClass, 10s);
   ASSERT_TRUE(main);
   Step("zhangsan-course-page");
-  EXPECT_FALSE(NearColour(PixelAt(main, mw::kAvatarPicture.x, mw::kAvatarPicture.y), kPictureColour,
-                          kColourTolerance))
+  const Rgb titleAvatar = PixelAt(main, mw::kAvatarPicture.x, mw::kAvatarPicture.y);
+  EXPECT_GE(titleAvatar.r, 0) << "the screen could not be read";
+  EXPECT_FALSE(NearColour(titleAvatar, kPictureColour, kColourTolerance))
       << "zhangsan's title bar shows wangwu's picture";
   popup = OpenMyInfoPopup(main, Qalm().Pid());
   ASSERT_TRUE(popup);
@@ -242,8 +243,9 @@ TEST_P(JourneyC, SmsLoginNoCoursesQuestionBankProfileLogout) {
   EXPECT_EQ(FieldText(main, PanelPoint(pp::kNickName, true)), "张三");
   EXPECT_EQ(FieldText(main, PanelPoint(pp::kAccount, true)), "13800138000");
   const Point head = PanelPoint(pp::kHeadIcon, true);
-  EXPECT_FALSE(NearColour(PixelAt(main, head.x, head.y), kPictureColour, kColourTolerance))
-      << "zhangsan's panel shows wangwu's picture";
+  const Rgb panelAvatar = PixelAt(main, head.x, head.y);
+  EXPECT_GE(panelAvatar.r, 0) << "the screen could not be read";
+  EXPECT_FALSE(NearColour(panelAvatar, kPictureColour, kColourTolerance)) << "zhangsan's panel shows wangwu's picture";
   Step("zhangsan-person-panel");
   EXPECT_FALSE(AnyFileHolds(Home().AccountDir("zhangsan"), nickname));
   EXPECT_FALSE(AnyFileHolds(Home().AccountDir("zhangsan"), pictureBytes));
