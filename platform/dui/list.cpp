@@ -338,8 +338,24 @@ int CListUI::ColumnsWidth() const {
   return m_pHeader->IsVisible() ? m_pHeader->NaturalWidth() : 0;
 }
 
+void CListUI::SetPos(RECT rc, bool needInvalidate) {
+  CVerticalLayoutUI::SetPos(rc, needInvalidate);
+  PlaceOverlays();  // the layout put them where an unscrolled list has them
+}
+
+void CListUI::PlaceOverlays() {
+  const int offset = m_pBody->GetScrollPos().cx;
+  for (int i = 0; i < CVerticalLayoutUI::GetCount(); ++i) {
+    CControlUI* c = CVerticalLayoutUI::GetItemAt(i);
+    if (!c->IsFloat()) continue;
+    SetFloatPos(c);
+    if (offset != 0) c->Move(SIZE{-offset, 0}, false);
+  }
+}
+
 void CListUI::SyncHeaderScroll() {
   if (!m_pHeader->SetScrollOffset(m_pBody->GetScrollPos().cx)) return;
+  PlaceOverlays();
   if (!m_pHeader->IsVisible()) return;
   // Laid out at once, header then rows: this may run inside a layout pass, which
   // would drop a mark left for the next one.

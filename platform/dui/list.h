@@ -104,8 +104,10 @@ class CListUI : public CVerticalLayoutUI, public IListOwnerUI, public IMessageFi
   void OnHeaderLaidOut();
   // The width rows need for the header's columns (0 without a visible header).
   int ColumnsWidth() const;
-  // Puts the header at the body's horizontal scroll position.
+  // Puts the header, and the overlays floating over the list, at the body's
+  // horizontal scroll position.
   void SyncHeaderScroll();
+  void SetPos(RECT rc, bool needInvalidate = true) override;
 
   // IMessageFilterUI: follows the mouse to keep the row under it hot.
   LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override;
@@ -131,6 +133,9 @@ class CListUI : public CVerticalLayoutUI, public IListOwnerUI, public IMessageFi
   void SetHScrollAttr(bool on);
   void SetHeaderBkImage(ImageSpec image);
   void RefreshRows();
+  // Floating children of the list (a column title or a line laid over the header)
+  // move sideways with the header they annotate.
+  void PlaceOverlays();
 
   CListHeaderUI* m_pHeader = nullptr;  // owned through the children
   CListBodyUI* m_pBody = nullptr;      // owned through the children

@@ -275,7 +275,11 @@ bool LessonLists::UpdateLessonProgress(const std::string& classId, const std::st
   dui::CControlUI* length = row->FindSubControl("lessonDuration");
   dui::CControlUI* progress = row->FindSubControl("learnProgress");
   if (!length || !progress) return false;
-  FormatLearnProgress(progress, ParseSeconds(length->GetUserData()), learned);
+  const int64_t duration = ParseSeconds(length->GetUserData());
+  FormatLearnProgress(progress, duration, learned);
+  // What the row now shows, so a run can be followed from the day log alone.
+  LogNormal("UpdateLessonProgress classid:" + classId + " vid:" + videoId + " learned:" + std::to_string(learned) +
+            " duration:" + std::to_string(duration) + " " + progress->GetText());
   return true;
 }
 

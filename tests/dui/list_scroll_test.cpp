@@ -22,7 +22,8 @@ std::string Skin(bool hscroll) {
          (hscroll ? "true" : "false") + R"("><ListHeader height="30">
       <ListHeaderItem text="名称" minwidth="120"/><ListHeaderItem text="时长" width="200"/>
       <ListHeaderItem text="播放" width="150"/></ListHeader>)" +
-         rows + "</List></Window>";
+         rows + R"(<Label name="overlay" float="true" pos="7,0,0,0" width="100" height="30" text="视频名称"/>)" +
+         "</List></Window>";
 }
 
 class ListScroll : public ::testing::Test {
@@ -71,6 +72,32 @@ TEST_F(ListScroll, WideColumnsScrollWithTheirHeader) {
   EXPECT_EQ(list_->GetHeader()->GetScrollOffset(), 0);
   EXPECT_EQ(pm_.FindControl("c0")->GetPos().left, HeaderItem(2)->GetPos().left);
   EXPECT_EQ(HeaderItem(0)->GetPos().left, 0);
+}
+
+TEST_F(ListScroll, OverlaysOverTheHeaderScrollWithIt) {
+  // A title laid over the first column goes with it, so it never lies over the
+  // titles of the columns scrolled in (nor stays behind when the list is laid out again).
+  Open(true);
+  CControlUI* overlay = pm_.FindControl("overlay");
+  ASSERT_TRUE(overlay);
+  const RECT list = list_->GetPos();
+  EXPECT_EQ(overlay->GetPos().left, list.left + 7);
+  EXPECT_EQ(overlay->GetPos().left - HeaderItem(0)->GetPos().left, 7);
+  const int range = list_->GetList()->GetScrollRange().cx;
+  ASSERT_GT(range, 0);
+  list_->GetList()->SetScrollPos(SIZE{range, 0});
+  pm_.UpdateLayout();
+  EXPECT_EQ(overlay->GetPos().left, list.left + 7 - range);
+  EXPECT_EQ(overlay->GetPos().right - overlay->GetPos().left, 100);
+  EXPECT_EQ(overlay->GetPos().left - HeaderItem(0)->GetPos().left, 7);
+  pm_.SetInitSize(SIZE{320, 220});  // laid out again, still scrolled
+  pm_.UpdateLayout();
+  ASSERT_GT(list_->GetList()->GetScrollPos().cx, 0);
+  EXPECT_EQ(overlay->GetPos().left - HeaderItem(0)->GetPos().left, 7);
+  EXPECT_EQ(overlay->GetPos().top, list_->GetPos().top);
+  list_->GetList()->SetScrollPos(SIZE{0, 0});
+  pm_.UpdateLayout();
+  EXPECT_EQ(overlay->GetPos().left, list_->GetPos().left + 7);
 }
 
 TEST_F(ListScroll, WithoutHScrollBarNothingScrollsSideways) {

@@ -92,7 +92,7 @@ std::string DayLog::Path() const {
   const std::time_t now = std::time(nullptr);
   struct tm t;
   localtime_r(&now, &t);
-  return LogFilePath(folder_, "browserlog", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+  return LogFilePath(folder_, base_, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
 }
 
 std::vector<std::string> DayLog::Messages(const std::string& onlyTid) const {

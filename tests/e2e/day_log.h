@@ -18,6 +18,13 @@ class DayLog {
  public:
   // folder: the client's log folder ("<exe folder>/log/" or "$XDG_STATE_HOME/qalm/log/").
   explicit DayLog(std::string folder) : folder_(std::move(folder)) {}
+  // The day log another process of the client writes into the same folder ("renderlog"
+  // of the web processes), read whole.
+  static DayLog Named(std::string folder, std::string base) {
+    DayLog log(std::move(folder));
+    log.base_ = std::move(base);
+    return log;
+  }
   // Reads only what was written after `offset` bytes of the file at `path` (a run's
   // own lines when others wrote the same day's file before it, possibly with a reused
   // process id); another day's file is read whole.
@@ -27,7 +34,7 @@ class DayLog {
   // The file's current size (the offset a run starting now would read from).
   size_t Size() const;
 
-  // Today's file.
+  // Today's file ("<base><y><m><d>.txt").
   std::string Path() const;
   // Messages the process pid wrote from its main thread (the thread id is the pid),
   // without their time and level.
@@ -46,6 +53,7 @@ class DayLog {
   std::vector<std::string> Messages(const std::string& onlyTid) const;
 
   std::string folder_;
+  std::string base_ = "browserlog";
   std::string fromPath_;
   size_t fromOffset_ = 0;
 };

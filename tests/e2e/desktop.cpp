@@ -272,6 +272,17 @@ bool Screenshot(const std::string& pngPath) {
   return status == 0;
 }
 
+std::string WindowPixels(WindowRef window, int x, int y, int width, int height) {
+  // Read from the root window: what is on the screen there, whichever window draws it.
+  const Geometry g = WindowGeometry(window);
+  const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(g.x + x) +
+                           "+" + std::to_string(g.y + y);
+  int status = -1;
+  std::string pixels = RunCommand("import -window root -crop " + crop + " -depth 8 rgb:-", &status);
+  if (status != 0 || pixels.size() != static_cast<size_t>(width) * height * 3) pixels.clear();
+  return pixels;
+}
+
 bool SettledScreenshot(const std::string& pngPath) {
   const std::string next = pngPath + ".next.png";
   if (!Screenshot(pngPath)) return false;

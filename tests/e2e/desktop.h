@@ -79,6 +79,11 @@ bool Screenshot(const std::string& pngPath);
 // are waited for, up to a few seconds); the last picture is kept either way.
 bool SettledScreenshot(const std::string& pngPath);
 
+// The pixels of a rectangle of a window as it shows on the screen (raw RGB bytes,
+// row by row); empty when they could not be read. Two reads differ when what the
+// window shows there changed.
+std::string WindowPixels(WindowRef window, int x, int y, int width, int height);
+
 // Runs a command (through /bin/sh) and gives its standard output; the exit status
 // goes to *status when given.
 std::string RunCommand(const std::string& command, int* status = nullptr);

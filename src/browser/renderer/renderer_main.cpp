@@ -1,4 +1,6 @@
 // Start of a web process: its day log "renderlog" and its application object.
+#include <dlfcn.h>
+
 #include <ctime>
 #include <memory>
 #include <string>
@@ -17,5 +19,9 @@ std::unique_ptr<web::RenderProcessHandler> web::CreateRenderProcessHandler(const
     if (level == win::DiagLevel::Error) LogError(text);
     else LogNormal(text);
   });
+  // Which copy of the extension this web process runs: a build's or an installed one.
+  static const char kInThisModule = 0;
+  Dl_info module{};
+  if (dladdr(&kInThisModule, &module) != 0 && module.dli_fname) LogNormal(std::string("web extension ") + module.dli_fname);
   return std::make_unique<cef::ClientAppRenderer>();
 }
