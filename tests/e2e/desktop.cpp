@@ -250,15 +250,10 @@ bool PasteText(const std::string& text, const std::function<void()>& paste, std:
 }
 
 Rgb PixelAt(WindowRef window, int x, int y) {
-  const Geometry g = WindowGeometry(window);
-  // "0,0: (255,143,88)  #FF8F58  srgb(255,143,88)"
-  const std::string out = RunCommand("import -window root -crop 1x1+" + std::to_string(g.x + x) + "+" +
-                                     std::to_string(g.y + y) + " -depth 8 txt:-");
-  static const std::regex pattern(R"(\((\d+),(\d+),(\d+))");
-  std::smatch m;
-  Rgb c;
-  if (std::regex_search(out, m, pattern)) c = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
-  return c;
+  const std::string pixel = WindowPixels(window, x, y, 1, 1);
+  if (pixel.size() != 3) return {};
+  return {static_cast<unsigned char>(pixel[0]), static_cast<unsigned char>(pixel[1]),
+          static_cast<unsigned char>(pixel[2])};
 }
 
 bool NearColour(Rgb got, Rgb want, int tolerance) {

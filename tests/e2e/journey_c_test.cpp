@@ -125,7 +125,7 @@ TEST_P(JourneyC, SmsLoginNoCoursesQuestionBankProfileLogout) {
     ASSERT_TRUE(WaitForMainWindow()) << "the SMS login did not reach the main window";
     EXPECT_TRUE(WaitForLine(mobile, 5s));
     ExpectLoginWindowsHidden();
-    EXPECT_TRUE(WaitForUntitled("leftTreeDlgClass", 30s)) << "no course tree for the codes-only account";
+    EXPECT_TRUE(WaitForUntitled(mw::kTreeClass, 30s)) << "no course tree for the codes-only account";
     Step("course-page");
     form = LogoutThroughPopup(WaitForWindow(mw::kClass, 10s));
     ASSERT_TRUE(form) << "the logout did not bring back the login screen";
@@ -143,7 +143,7 @@ TEST_P(JourneyC, SmsLoginNoCoursesQuestionBankProfileLogout) {
   ASSERT_TRUE(WaitForMainWindow(90s)) << "wangwu's login did not reach the main window";
   ASSERT_TRUE(WaitForCount("InitWindow Complete", windowsBefore + 1, 30s));
   EXPECT_EQ(CountLines("init gSubjectList data end"), treesBefore) << "a course tree was built for wangwu";
-  WindowQuery tree = ClientWindow("leftTreeDlgClass");
+  WindowQuery tree = ClientWindow(mw::kTreeClass);
   tree.title.clear();
   EXPECT_TRUE(FindWindows(tree).empty()) << "a course tree shows for an account without courses";
   WindowRef main = WaitForWindow(mw::kClass, 10s);
@@ -167,7 +167,7 @@ TEST_P(JourneyC, SmsLoginNoCoursesQuestionBankProfileLogout) {
   for (const std::string& message : Log().AllMessages()) anywhere = anywhere || message == call;
   EXPECT_TRUE(anywhere);
   Step("question-bank-call");
-  Click(main, mw::kCourseTab.x, mw::kCourseTab.y);
+  Click(main, mw::kCoursesTab.x, mw::kCoursesTab.y);
 
   // Nickname and avatar through the personal information panel.
   ASSERT_TRUE(WaitForCount("MyInfoDlg::InitWindow end", infoBefore + 1, 30s)) << "the personal information never came";
@@ -226,7 +226,7 @@ TEST_P(JourneyC, SmsLoginNoCoursesQuestionBankProfileLogout) {
   FillPasswordForm(form, "zhangsan", "Xuexi2026", false);
   ClickLogin(form);
   ASSERT_TRUE(WaitForMainWindow(90s)) << "zhangsan's login did not reach the main window";
-  EXPECT_TRUE(WaitForUntitled("leftTreeDlgClass", 30s)) << "no course tree for zhangsan";
+  EXPECT_TRUE(WaitForUntitled(mw::kTreeClass, 30s)) << "no course tree for zhangsan";
   EXPECT_TRUE(WaitForCount("init gSubjectList data end", treesBefore + 1, 30s));
   ASSERT_TRUE(WaitForCount("MyInfoDlg::InitWindow end", infoBefore + 2, 30s));
   main = WaitForWindow(mw::kClass, 10s);

@@ -1,6 +1,6 @@
-// The main window's personal side as a user sees it: where the title bar, the page
-// for an account without courses, the question bank's buttons, the avatar popup and
-// the personal information panel are (skin/main_dlg.xml, an 800 × 600 window, and
+// The main window's personal side as a user sees it: where the title-bar avatar, the
+// page for an account without courses, the question bank's buttons, the avatar popup
+// and the personal information panel are (skin/main_dlg.xml, an 800 × 600 window, and
 // skin/my_info.xml), and the picture dialog the avatar is chosen in.
 #pragma once
 
@@ -11,19 +11,14 @@
 
 #include "e2e/desktop.h"
 #include "e2e/login_screen.h"
+#include "e2e/main_screen.h"
 
 namespace e2e {
 
+// More of the main window (main_screen.h has its class, size and page tabs): the
+// 36-wide avatar in the 75-high title bar sits 20 below the top, left of the
+// minimise, maximise and close buttons (32 each) and a 14 gap, 10 from the right edge.
 namespace main_window {
-inline constexpr const char* kClass = "mainDlgClass";
-inline constexpr int kWidth = 800;
-inline constexpr int kHeight = 600;
-// The 75-high title bar (under a 1-pixel border, inset 20 on the left and 10 on the
-// right): the page tabs follow the 40-wide logo, the 112-wide name and a 24 gap; the
-// 36-wide avatar sits 20 below the top, left of the minimise, maximise and close
-// buttons (32 each) and a 14 gap.
-inline constexpr Point kCourseTab{247, 38};
-inline constexpr Point kQuestionsTab{347, 38};
 inline constexpr Point kAvatar{661, 39};
 // A point of the avatar's picture that the popup, which opens 22 below the avatar's
 // top, leaves uncovered.
