@@ -40,7 +40,9 @@ void MessageBoxDlg::OnFinalMessage(win::HWND hWnd) {
 namespace {
 win::HWND OpenTip(win::HWND owner, const win::RECT& over, const std::string& text) {
   auto* tip = new MessageBoxDlg;
-  win::HWND hwnd = tip->Create(owner, "tip", win::WS_OVERLAPPEDWINDOW, 0);
+  // Topmost: the windows shown after it (the login screen after an expired login)
+  // must not cover its second.
+  win::HWND hwnd = tip->Create(owner, "tip", win::WS_OVERLAPPEDWINDOW, win::WS_EX_TOPMOST);
   if (!hwnd) {
     // Not deleted here: a window that failed during creation may already have run
     // OnFinalMessage, which deletes the object.

@@ -156,10 +156,10 @@ TEST_F(ControlsInput, SliderReportsTheValueOnReleaseOnly) {
   auto* sl = wnd_->As<dui::CSliderUI>("slVolume");
   ASSERT_TRUE(sl);
   win::POINT start = wnd_->PointIn("slVolume", sl->GetThumbRect().left - sl->GetPos().left + 6, 12);
-  guitest::MoveMouse(start.x, start.y);
+  guitest::MoveTo(start.x, start.y);
   guitest::PressButton(1);
   win::POINT end = wnd_->PointIn("slVolume", sl->GetWidth() * 3 / 4, 12);
-  guitest::MoveMouse(end.x, end.y);
+  guitest::MoveTo(end.x, end.y);
   guitest::Settle(std::chrono::milliseconds(80));
   EXPECT_EQ(wnd_->Count("valuechanged:slVolume"), 0);
   EXPECT_GT(sl->GetValue(), 60);
@@ -182,7 +182,7 @@ TEST_F(ControlsInput, ListRowsClickSelectActivateAndFollowKeys) {
   guitest::Settle(std::chrono::milliseconds(100));
   // The row under the mouse is hot, and only that one.
   win::POINT over = wnd_->CenterOf("row1");
-  guitest::MoveMouse(over.x, over.y);
+  guitest::MoveTo(over.x, over.y);
   auto* row1 = dynamic_cast<dui::IListItemUI*>(list->GetItemAt(1));
   ASSERT_TRUE(WaitFor([&] { return row1->IsHotRow(); }));
   ClickOn("row2");
@@ -219,9 +219,9 @@ TEST_F(ControlsInput, ListRowsClickSelectActivateAndFollowKeys) {
   win::RECT thumb = bar->GetThumbRect();
   win::POINT grip{(thumb.left + thumb.right) / 2, thumb.top + 4};
   win::ClientToScreen(wnd_->GetHWND(), &grip);
-  guitest::MoveMouse(grip.x, grip.y);
+  guitest::MoveTo(grip.x, grip.y);
   guitest::PressButton(1);
-  guitest::MoveMouse(grip.x, grip.y + 30);
+  guitest::MoveTo(grip.x, grip.y + 30);
   guitest::ReleaseButton(1);
   ASSERT_TRUE(WaitFor([&] { return list->GetList()->GetScrollPos().cy > before; }));
   EXPECT_EQ(bar->GetScrollPos(), list->GetList()->GetScrollPos().cy);

@@ -1,15 +1,20 @@
-// X11 access for the journeys through xdotool, xprop and ImageMagick's import: the
-// same tools a person would use to script a desktop, so nothing here runs inside the
-// client's process.
+// X11 access for the journeys through xdotool, xprop and ImageMagick's import (the
+// same tools a person would use to script a desktop) and the clipboard read as any
+// other program reads it, so nothing here runs inside the client's process.
 #include "e2e/desktop.h"
 
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <thread>
+
+// Xlib last: its macros (None, Bool, Status) clash with names above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace e2e {
 
@@ -140,6 +145,121 @@ void MoveTo(WindowRef window, int x, int y) {
 void TypeText(const std::string& text) { RunCommand("xdotool type --delay 30 -- " + ShellQuote(text)); }
 
 void PressKey(const std::string& keys) { RunCommand("xdotool key -- " + ShellQuote(keys)); }
+
+std::string CopiedText(const std::function<void()>& copy, std::chrono::milliseconds timeout) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return {};
+  const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  const Atom property = XInternAtom(display, "QALM_E2E_COPIED", False);
+  const Window requestor = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  // What an earlier copy left must not pass for this one.
+  XSetSelectionOwner(display, clipboard, None, CurrentTime);
+  XSync(display, False);
+  copy();
+  std::string text;
+  bool asked = false, answered = false;
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!answered && std::chrono::steady_clock::now() < end) {
+    if (!asked && XGetSelectionOwner(display, clipboard) != None) {
+      XConvertSelection(display, clipboard, utf8, property, requestor, CurrentTime);
+      XFlush(display);
+      asked = true;
+    }
+    while (asked && !answered && XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type != SelectionNotify) continue;
+      if (event.xselection.property == None) {
+        asked = false;  // refused (the owner may be changing): ask again
+        break;
+      }
+      Atom type = None;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(display, requestor, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
+                             &after, &data) == Success &&
+          data) {
+        if (format == 8) text.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+      }
+      answered = true;
+    }
+    if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  XDestroyWindow(display, requestor);
+  XCloseDisplay(display);
+  return text;
+}
+
+bool PasteText(const std::string& text, const std::function<void()>& paste, std::chrono::milliseconds timeout) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  const Atom targets = XInternAtom(display, "TARGETS", False);
+  const Window owner = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(display, clipboard, owner, CurrentTime);
+  bool served = false;
+  if (XGetSelectionOwner(display, clipboard) == owner) {
+    XSync(display, False);
+    paste();
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    auto servedAt = end;
+    // A program asks for the kinds on offer first, then for the text; a moment more
+    // after the text went out lets a second ask be answered too.
+    while (std::chrono::steady_clock::now() < end &&
+           !(served && std::chrono::steady_clock::now() > servedAt + std::chrono::milliseconds(300))) {
+      while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != SelectionRequest) continue;
+        const XSelectionRequestEvent& request = event.xselectionrequest;
+        XSelectionEvent reply{};
+        reply.type = SelectionNotify;
+        reply.display = request.display;
+        reply.requestor = request.requestor;
+        reply.selection = request.selection;
+        reply.target = request.target;
+        reply.time = request.time;
+        reply.property = None;
+        const Atom property = request.property == None ? request.target : request.property;
+        if (request.target == targets) {
+          Atom offered[] = {targets, utf8, XA_STRING};
+          XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                          reinterpret_cast<unsigned char*>(offered), 3);
+          reply.property = property;
+        } else if (request.target == utf8 || request.target == XA_STRING) {
+          XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+          reply.property = property;
+          if (!served) servedAt = std::chrono::steady_clock::now();
+          served = true;
+        }
+        XSendEvent(display, request.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+        XFlush(display);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (XGetSelectionOwner(display, clipboard) == owner) XSetSelectionOwner(display, clipboard, None, CurrentTime);
+  }
+  XDestroyWindow(display, owner);
+  XCloseDisplay(display);
+  return served;
+}
+
+Rgb PixelAt(WindowRef window, int x, int y) {
+  const std::string pixel = WindowPixels(window, x, y, 1, 1);
+  if (pixel.size() != 3) return {};
+  return {static_cast<unsigned char>(pixel[0]), static_cast<unsigned char>(pixel[1]),
+          static_cast<unsigned char>(pixel[2])};
+}
+
+bool NearColour(Rgb got, Rgb want, int tolerance) {
+  return got.r >= 0 && std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+         std::abs(got.b - want.b) <= tolerance;
+}
 
 bool Screenshot(const std::string& pngPath) {
   int status = -1;

@@ -55,6 +55,25 @@ void TypeText(const std::string& text);
 // One key or chord by X keysym names ("Return", "ctrl+a").
 void PressKey(const std::string& keys);
 
+// What a copy puts on the clipboard: the clipboard is emptied, copy() runs (the
+// user's chord, such as ctrl+a then ctrl+c in a field), and the text the new owner
+// offers is read; empty when nothing was copied within the time.
+std::string CopiedText(const std::function<void()>& copy, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// Offers text on the clipboard, as a program the user copied it from would, while
+// paste() runs (the user's ctrl+v) and until a program took it; false when none did
+// within the time.
+bool PasteText(const std::string& text, const std::function<void()>& paste,
+               std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+struct Rgb {
+  int r = -1, g = -1, b = -1;
+};
+// The colour on the screen at a point of the window; r < 0 when it could not be read.
+Rgb PixelAt(WindowRef window, int x, int y);
+// True when every channel lies within tolerance of want's.
+bool NearColour(Rgb got, Rgb want, int tolerance);
+
 // Saves the whole screen as a PNG; false when it could not be taken.
 bool Screenshot(const std::string& pngPath);
 // The same once the screen has stopped changing (windows still painting or moving

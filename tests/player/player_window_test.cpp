@@ -355,10 +355,10 @@ TEST_F(PlayerWindowTest, TitleBarDragMovesThePlayerAndTheControlBarDoesNot) {
   const win::RECT before = RectOf(w->GetHWND());
   // Grab the title bar on its lesson name, away from the buttons.
   win::POINT from = ScreenPoint(w->GetTitleBar(), Bar<dui::CControlUI>(w->GetTitleBar(), "lbVideoTitle"), 60);
-  guitest::MoveMouse(from.x, from.y);
+  guitest::MoveTo(from.x, from.y);
   guitest::PressButton(1);
   for (int i = 1; i <= 8; ++i) {
-    guitest::MoveMouse(from.x - 10 * i, from.y - 6 * i);
+    guitest::MoveTo(from.x - 10 * i, from.y - 6 * i);
     guitest::Settle(30ms);
   }
   guitest::ReleaseButton(1);
@@ -371,10 +371,10 @@ TEST_F(PlayerWindowTest, TitleBarDragMovesThePlayerAndTheControlBarDoesNot) {
   // The control bar does not drag anything.
   const win::RECT moved = RectOf(w->GetHWND());
   win::POINT on = ScreenPoint(w->GetControlBar(), Bar<dui::CControlUI>(w->GetControlBar(), "timelbl"));
-  guitest::MoveMouse(on.x, on.y);
+  guitest::MoveTo(on.x, on.y);
   guitest::PressButton(1);
   for (int i = 1; i <= 5; ++i) {
-    guitest::MoveMouse(on.x + 12 * i, on.y - 12 * i);
+    guitest::MoveTo(on.x + 12 * i, on.y - 12 * i);
     guitest::Settle(30ms);
   }
   guitest::ReleaseButton(1);

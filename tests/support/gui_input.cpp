@@ -48,7 +48,7 @@ void Settle(std::chrono::milliseconds time) {
   }
 }
 
-void MoveMouse(int x, int y) {
+void MoveTo(int x, int y) {
   XTestFakeMotionEvent(Dpy(), -1, x, y, CurrentTime);
   Flush();
 }
@@ -64,13 +64,13 @@ void ReleaseButton(int button) {
 }
 
 void Click(int x, int y, int button) {
-  MoveMouse(x, y);
+  MoveTo(x, y);
   PressButton(button);
   ReleaseButton(button);
 }
 
 void DoubleClick(int x, int y) {
-  MoveMouse(x, y);
+  MoveTo(x, y);
   for (int i = 0; i < 2; ++i) {
     XTestFakeButtonEvent(Dpy(), 1, True, CurrentTime);
     XTestFakeButtonEvent(Dpy(), 1, False, CurrentTime);
@@ -79,7 +79,7 @@ void DoubleClick(int x, int y) {
 }
 
 void Wheel(int x, int y, int notches) {
-  MoveMouse(x, y);
+  MoveTo(x, y);
   int button = notches > 0 ? 5 : 4;
   for (int i = 0; i < (notches > 0 ? notches : -notches); ++i) {
     XTestFakeButtonEvent(Dpy(), button, True, CurrentTime);

@@ -19,7 +19,7 @@ bool WaitFor(const std::function<bool()>& pred,
 void Settle(std::chrono::milliseconds time = std::chrono::milliseconds(150));
 
 // Screen coordinates.
-void MoveMouse(int x, int y);
+void MoveTo(int x, int y);
 void Click(int x, int y, int button = 1);
 void DoubleClick(int x, int y);
 void PressButton(int button);

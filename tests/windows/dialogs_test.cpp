@@ -129,6 +129,8 @@ TEST_F(TipTest, TipSitsCentredAt553AndClosesAfterOneSecond) {
   EXPECT_EQ(rc.right - rc.left, 144);
   EXPECT_EQ(rc.bottom - rc.top, 32);
   EXPECT_TRUE(win::IsWindowVisible(tip));
+  // Above the windows shown after it, as the login screen is after an expired login.
+  EXPECT_TRUE(win::IsTopmost(tip));
 
   GdkPixbuf* shot = guitest::Grab(tip);
   ASSERT_NE(shot, nullptr);
@@ -281,9 +283,9 @@ TEST_F(LeftTreeTest, DraggingTheRightEdgeStopsAtTheLimits) {
   win::RECT rc{};
   win::GetWindowRect(tree_->GetHWND(), &rc);
   int y = (rc.top + rc.bottom) / 2;
-  guitest::MoveMouse(rc.right - 2, y);
+  guitest::MoveTo(rc.right - 2, y);
   guitest::PressButton(1);
-  for (int x = rc.right; x <= rc.right + 250; x += 25) guitest::MoveMouse(x, y);
+  for (int x = rc.right; x <= rc.right + 250; x += 25) guitest::MoveTo(x, y);
   guitest::ReleaseButton(1);
   ASSERT_TRUE(WaitFor([&] {
     win::RECT now{};
@@ -293,9 +295,9 @@ TEST_F(LeftTreeTest, DraggingTheRightEdgeStopsAtTheLimits) {
   EXPECT_TRUE(WaitFor([&] { return LastReportedWidth() == 375; }));
 
   win::GetWindowRect(tree_->GetHWND(), &rc);
-  guitest::MoveMouse(rc.right - 2, y);
+  guitest::MoveTo(rc.right - 2, y);
   guitest::PressButton(1);
-  for (int x = rc.right; x >= rc.left + 50; x -= 25) guitest::MoveMouse(x, y);
+  for (int x = rc.right; x >= rc.left + 50; x -= 25) guitest::MoveTo(x, y);
   guitest::ReleaseButton(1);
   EXPECT_TRUE(WaitFor([&] {
     win::RECT now{};

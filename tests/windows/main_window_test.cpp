@@ -496,7 +496,7 @@ TEST_F(MainWindowTest, QuestionBankTrayMenuAndCloseToTheNotificationArea) {
   EXPECT_TRUE(Find(dlg, "hLayLesson")->IsVisible());
 
   // The tray menu opens above the cursor; "about" opens one About window, reused.
-  guitest::MoveMouse(500, 500);
+  guitest::MoveTo(500, 500);
   guitest::Settle(100ms);
   win::PostMessage(hwnd, WM_MAINDLG_TRAY, 0, win::WM_RBUTTONUP);
   ASSERT_TRUE(WaitFor([&] { return dui::CMenuWnd::GetActiveMenu() != nullptr; }));

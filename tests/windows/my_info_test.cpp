@@ -111,7 +111,7 @@ TEST(MyInfo, PopupShowsThePersonAndFollowsTheHover) {
   // Hover: the popup opens below the button, stays while the pointer moves into it
   // and closes when the pointer leaves it.
   const win::POINT onButton = Center(main.GetHWND(), button->GetPos());
-  guitest::MoveMouse(onButton.x, onButton.y);
+  guitest::MoveTo(onButton.x, onButton.y);
   ASSERT_TRUE(WaitFor([&] { return win::IsWindowVisible(popup->GetHWND()); }));
   EXPECT_TRUE(button->IsHovered());
   win::RECT pr{};
@@ -129,26 +129,26 @@ TEST(MyInfo, PopupShowsThePersonAndFollowsTheHover) {
     guitest::SavePng(shot, "my_info_popup");
     g_object_unref(shot);
   }
-  guitest::MoveMouse((pr.left + pr.right) / 2, pr.bottom - 20);
+  guitest::MoveTo((pr.left + pr.right) / 2, pr.bottom - 20);
   Settle(300ms);
   EXPECT_TRUE(win::IsWindowVisible(popup->GetHWND()));
   EXPECT_FALSE(button->IsHovered());
-  guitest::MoveMouse(mr.left + 30, mr.bottom - 30);
+  guitest::MoveTo(mr.left + 30, mr.bottom - 30);
   EXPECT_TRUE(WaitFor([&] { return !win::IsWindowVisible(popup->GetHWND()); }));
 
   // The buttons reach the main window.
-  guitest::MoveMouse(onButton.x, onButton.y);
+  guitest::MoveTo(onButton.x, onButton.y);
   ASSERT_TRUE(WaitFor([&] { return win::IsWindowVisible(popup->GetHWND()); }));
   const win::POINT modify = Center(popup->GetHWND(), pm.FindControl("btnModifyPersonInfo")->GetPos());
-  guitest::MoveMouse(modify.x, modify.y);
+  guitest::MoveTo(modify.x, modify.y);
   Settle(100ms);
   guitest::Click(modify.x, modify.y);
   ASSERT_TRUE(WaitFor([&] { return host.panels == 1; }));
   EXPECT_EQ(host.shown.mobile, user.mobile);
-  guitest::MoveMouse(onButton.x, onButton.y);
+  guitest::MoveTo(onButton.x, onButton.y);
   ASSERT_TRUE(WaitFor([&] { return win::IsWindowVisible(popup->GetHWND()); }));
   const win::POINT exitBtn = Center(popup->GetHWND(), pm.FindControl("btnExit")->GetPos());
-  guitest::MoveMouse(exitBtn.x, exitBtn.y);
+  guitest::MoveTo(exitBtn.x, exitBtn.y);
   Settle(100ms);
   guitest::Click(exitBtn.x, exitBtn.y);
   EXPECT_TRUE(WaitFor([&] { return host.logouts == 1; }));

@@ -132,7 +132,7 @@ class PersonTest : public ::testing::Test {
 
   static void ClickControl(MainDlg* dlg, dui::CControlUI* control) {
     const win::POINT pt = ScreenCenter(dlg->GetHWND(), control);
-    guitest::MoveMouse(pt.x, pt.y);
+    guitest::MoveTo(pt.x, pt.y);
     Settle(50ms);
     guitest::Click(pt.x, pt.y);
   }
@@ -141,15 +141,15 @@ class PersonTest : public ::testing::Test {
   static void ClickInPopup(MainDlg* dlg, const std::string& name) {
     MoveMyInfoButton* button = Part(dlg)->TitleAvatar();
     const win::POINT onButton = ScreenCenter(dlg->GetHWND(), button);
-    guitest::MoveMouse(onButton.x - 30, onButton.y + 200);
+    guitest::MoveTo(onButton.x - 30, onButton.y + 200);
     Settle(50ms);
-    guitest::MoveMouse(onButton.x, onButton.y);
+    guitest::MoveTo(onButton.x, onButton.y);
     MyInfoDlg* popup = button->GetPopup();
     ASSERT_TRUE(WaitFor([&] { return win::IsWindowVisible(popup->GetHWND()); }));
     dui::CControlUI* target = popup->GetPaintManager().FindControl(name);
     ASSERT_NE(target, nullptr);
     const win::POINT pt = ScreenCenter(popup->GetHWND(), target);
-    guitest::MoveMouse(pt.x, pt.y);
+    guitest::MoveTo(pt.x, pt.y);
     Settle(100ms);
     guitest::Click(pt.x, pt.y);
   }
@@ -206,7 +206,7 @@ TEST_F(PersonTest, PanelTakesAPictureAtOnceAndTheTitleBarOnSave) {
 
   // The popup over the main window.
   const win::POINT onButton = ScreenCenter(dlg->GetHWND(), part->TitleAvatar());
-  guitest::MoveMouse(onButton.x, onButton.y);
+  guitest::MoveTo(onButton.x, onButton.y);
   ASSERT_TRUE(WaitFor([&] { return win::IsWindowVisible(Popup(dlg)->GetHWND()); }));
   Settle(300ms);
   Screenshot(dlg, "person_popup_over_main");

@@ -262,11 +262,11 @@ TEST_F(RestoreTest, TimerDisablesPauseAllOnceEveryItemIsDone) {
 TEST_F(RestoreTest, TheWindowHidesWhenTheMouseLeavesIt) {
   auto dlg = OpenDlg<DownloadDocDlg>();
   ASSERT_TRUE(win::IsWindowVisible(dlg->GetHWND()));
-  guitest::MoveMouse(200, 300);
-  guitest::MoveMouse(210, 310);
+  guitest::MoveTo(200, 300);
+  guitest::MoveTo(210, 310);
   Settle(300ms);
   EXPECT_TRUE(win::IsWindowVisible(dlg->GetHWND())) << "the mouse is inside";
-  guitest::MoveMouse(700, 300);
+  guitest::MoveTo(700, 300);
   EXPECT_TRUE(WaitFor([&] { return !win::IsWindowVisible(dlg->GetHWND()); }, 3000ms));
   CloseDlg(dlg);
 }
