@@ -7,14 +7,12 @@
 #include <string>
 
 #include "e2e/desktop.h"
-#include "e2e/login_screen.h"
+#include "e2e/main_screen.h"
 
 namespace e2e {
 
+// The main window's download controls, beside its other points.
 namespace main_window {
-inline constexpr const char* kClass = "mainDlgClass";
-inline constexpr int kWidth = 800;
-inline constexpr int kHeight = 600;
 // The title bar (76 high, 1 of border) with its maximise button; the course page's tab
 // row below it (56 high, inset 16) starts right of the course tree (248 wide).
 inline constexpr Point kMaximize{741, 39};
