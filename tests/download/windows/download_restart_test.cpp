@@ -64,7 +64,14 @@ void ClickStatus(DownloadVideoDlg& dlg, const std::string& classId) {
   dui::CTreeNodeUI* item = dlg.FindItemNode(classId, kVid);
   ASSERT_NE(item, nullptr);
   auto* button = dlg.GetPaintManager().FindSubControlByName(item, "btnVDownloadStatus");
-  win::RECT rc = button->GetPos();
+  ASSERT_NE(button, nullptr);
+  // The window lays its controls out when it first paints; on a busy machine that can
+  // come after the window is shown, and a click before it would land beside the button.
+  win::RECT rc{};
+  ASSERT_TRUE(WaitFor([&] {
+    rc = button->GetPos();
+    return rc.right > rc.left && rc.bottom > rc.top;
+  }, 10000ms)) << "the status button was never laid out";
   win::POINT pt{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
   win::ClientToScreen(dlg.GetHWND(), &pt);
   win::ShowWindow(dlg.GetHWND(), win::SW_SHOW);
