@@ -78,6 +78,12 @@ inline bool PumpUntil(const std::function<bool()>& pred,
 
 // The screen point at the centre of a control of the window hwnd.
 inline win::POINT ScreenCenter(win::HWND hwnd, const dui::CControlUI* control) {
+  // Controls get their place when their window first paints; on a busy machine that can
+  // come after the window shows, and a click aimed earlier would land beside them.
+  guitest::WaitFor([control] {
+    const win::RECT& r = control->GetPos();
+    return r.right > r.left && r.bottom > r.top;
+  }, std::chrono::milliseconds(5000));
   win::RECT wr{};
   win::GetWindowRect(hwnd, &wr);
   const win::RECT& rc = control->GetPos();
