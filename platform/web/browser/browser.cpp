@@ -134,10 +134,13 @@ class BrowserFactory {
       if (port < 0) port = 443;
       g_uri_unref(parsed);
     }
-    // One retry per host: a second failure after trusting means the certificate changed.
-    if (!caFile.empty() && !host.empty() && b->tlsRetriedHost_ != host &&
+    // A certificate the CA file vouches for is trusted and the page loaded again. The
+    // trust reaches the network process asynchronously, so a load racing with it can
+    // fail once more with the same certificate: a few reloads, never an endless loop.
+    constexpr int kMaxTlsRetries = 3;
+    if (!caFile.empty() && !host.empty() && b->tlsRetries_[host] < kMaxTlsRetries &&
         VerifyWithCaFile(cert, host, static_cast<uint16_t>(port), caFile) == 0) {
-      b->tlsRetriedHost_ = host;
+      ++b->tlsRetries_[host];
       webkit_web_context_allow_tls_certificate_for_host(GetWebContext(), cert, host.c_str());
       webkit_web_view_load_uri(view, failedUrl.c_str());
       return TRUE;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -83,7 +84,8 @@ class Browser : public std::enable_shared_from_this<Browser> {
   std::shared_ptr<Client> client_;  // dropped at close, which ends the browser/client cycle
   bool closing_ = false;
   bool destroyed_ = false;  // the view was destroyed with its container
-  std::string tlsRetriedHost_;
+  // Reloads after trusting a host's certificate (verified against the CA file each time).
+  std::map<std::string, int> tlsRetries_;
 };
 
 // Creates the browser from the main loop (asynchronously), then calls the client's
