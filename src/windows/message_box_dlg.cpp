@@ -58,8 +58,11 @@ win::HWND OpenTip(win::HWND owner, const win::RECT& over, const std::string& tex
 }  // namespace
 
 win::HWND ShowTip(win::HWND owner, const std::string& text) {
+  // An owner not on the screen (a main window whose start-up failed before it was
+  // placed) gives the tip no place of its own: the screen does.
   win::RECT ownerRect{};
-  if (!owner || !win::GetWindowRect(owner, &ownerRect)) win::GetWorkArea(nullptr, &ownerRect);
+  if (!owner || !win::IsWindowVisible(owner) || !win::GetWindowRect(owner, &ownerRect))
+    win::GetWorkArea(nullptr, &ownerRect);
   return OpenTip(owner, ownerRect, text);
 }
 

@@ -174,6 +174,20 @@ TEST_F(TipTest, TipOverANarrowOwnerStartsLeftOfItAndSeveralTipsCloseOnTheirOwn) 
   EXPECT_TRUE(WaitFor([&] { return !win::IsWindow(second); }, 3000ms));
 }
 
+TEST_F(TipTest, AnOwnerNotOnTheScreenLeavesTheTipToTheWorkArea) {
+  auto* owner = OpenOwner(0, 0, 800, 600);
+  win::ShowWindow(owner->GetHWND(), win::SW_HIDE);
+  Settle(100ms);
+  win::HWND tip = ShowTip(owner->GetHWND(), "登陆失效，重新登陆");
+  ASSERT_NE(tip, nullptr);
+  win::RECT work{}, rc{};
+  ASSERT_TRUE(win::GetWorkArea(nullptr, &work));
+  ASSERT_TRUE(win::GetWindowRect(tip, &rc));
+  EXPECT_EQ(rc.left, work.left + (work.right - work.left - 144) / 2);
+  EXPECT_EQ(rc.top, work.top + 553);
+  EXPECT_TRUE(WaitFor([&] { return !win::IsWindow(tip); }, 3000ms));
+}
+
 TEST(TipPlacement, FollowsTheOwnerRectangle) {
   struct Case {
     win::RECT owner;
