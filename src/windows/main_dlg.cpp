@@ -211,9 +211,7 @@ void MainDlg::OnLoginExpired() {
   expired_ = true;
   LogError("MainDlg: 登陆失效，重新登陆");
   // Not owned by this window, which closes at once: the tip stays its second.
-  win::RECT rc{};
-  win::GetWindowRect(m_hWnd, &rc);
-  ShowTipOver(rc, "登陆失效，重新登陆");
+  ShowTipOver(TipAreaOf(m_hWnd), "登陆失效，重新登陆");
   quitOnFinal_ = false;
   PostMessage(win::WM_CLOSE);
   ReturnToLogin();

@@ -57,13 +57,12 @@ win::HWND OpenTip(win::HWND owner, const win::RECT& over, const std::string& tex
 }
 }  // namespace
 
-win::HWND ShowTip(win::HWND owner, const std::string& text) {
-  // An owner not on the screen (a main window whose start-up failed before it was
-  // placed) gives the tip no place of its own: the screen does.
-  win::RECT ownerRect{};
-  if (!owner || !win::IsWindowVisible(owner) || !win::GetWindowRect(owner, &ownerRect))
-    win::GetWorkArea(nullptr, &ownerRect);
-  return OpenTip(owner, ownerRect, text);
+win::RECT TipAreaOf(win::HWND owner) {
+  win::RECT area{};
+  if (!owner || !win::IsWindowVisible(owner) || !win::GetWindowRect(owner, &area)) win::GetWorkArea(nullptr, &area);
+  return area;
 }
+
+win::HWND ShowTip(win::HWND owner, const std::string& text) { return OpenTip(owner, TipAreaOf(owner), text); }
 
 win::HWND ShowTipOver(const win::RECT& area, const std::string& text) { return OpenTip(nullptr, area, text); }

@@ -35,6 +35,9 @@ class MessageBoxDlg : public dui::WindowImplBase {
 
 // Shows text over owner for one second. Returns the tip's window (gone after the second).
 win::HWND ShowTip(win::HWND owner, const std::string& text);
+// The area a tip over owner is placed in: the owner's rectangle while it is on the
+// screen, else the work area (a window whose start-up failed before it was placed).
+win::RECT TipAreaOf(win::HWND owner);
 // The same tip placed over an area but owned by no window, for a window that is
 // closing (an owned tip would go with it before it could be read).
 win::HWND ShowTipOver(const win::RECT& area, const std::string& text);
