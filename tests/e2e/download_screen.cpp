@@ -11,8 +11,7 @@ namespace {
 // list's vertical scroll bar (about 7 more) when its rows overflow. The points below
 // allow for 4 and stay inside their controls either way.
 constexpr int kRightEdge = 4;
-constexpr int kFirstRowCentre = 133 + 48 + 30;
-constexpr int kRowHeight = 60;
+constexpr int kFirstRowCentre = main_window::kListTop + main_window::kHeaderHeight + main_window::kRowHeight / 2;
 
 }  // namespace
 
