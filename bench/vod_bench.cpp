@@ -161,7 +161,7 @@ int WindowCase(DemoServer& server) {
   lesson.name = "第2讲 建设工程经济导学（2）";
   lesson.video = kLesson10Min;
   lesson.learned_duration = "0";
-  const std::string media = server.BaseUrl() + "/vod/media/" + kLesson10Min + "/index.m3u8";
+  const std::string media = server.SignedUrl("/vod/media/" + kLesson10Min + "/index.m3u8");
 
   double oursBest = 1e9, mpvBest = 1e9;
   for (int round = 0; round < kRounds; ++round) {
