@@ -59,4 +59,17 @@ win::LRESULT SkinWindow::HandleCustomMessage(win::UINT uMsg, win::WPARAM, win::L
   return 0;
 }
 
+win::POINT ScreenCenter(win::HWND hwnd, const dui::CControlUI* control) {
+  // Controls get their place when their window first paints; on a busy machine that can
+  // come after the window shows.
+  WaitFor([control] {
+    const win::RECT& r = control->GetPos();
+    return r.right > r.left && r.bottom > r.top;
+  }, std::chrono::milliseconds(5000));
+  win::RECT wr{};
+  win::GetWindowRect(hwnd, &wr);
+  const win::RECT& rc = control->GetPos();
+  return win::POINT{wr.left + (rc.left + rc.right) / 2, wr.top + (rc.top + rc.bottom) / 2};
+}
+
 }  // namespace guitest

@@ -47,4 +47,8 @@ class SkinWindow : public dui::WindowImplBase {
   std::string skin_;
 };
 
+// The screen point at the centre of a control of the window hwnd, once the window has
+// laid the control out (a click aimed earlier would land beside it).
+win::POINT ScreenCenter(win::HWND hwnd, const dui::CControlUI* control);
+
 }  // namespace guitest

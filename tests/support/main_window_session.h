@@ -20,6 +20,7 @@
 #include "browser/client_app_browser.h"
 #include "dui/control.h"
 #include "gui_input.h"
+#include "gui_window.h"
 #include "shell/folders.h"
 #include "shell/log.h"
 #include "shell/settings.h"
@@ -76,19 +77,7 @@ inline bool PumpUntil(const std::function<bool()>& pred,
   return true;
 }
 
-// The screen point at the centre of a control of the window hwnd.
-inline win::POINT ScreenCenter(win::HWND hwnd, const dui::CControlUI* control) {
-  // Controls get their place when their window first paints; on a busy machine that can
-  // come after the window shows, and a click aimed earlier would land beside them.
-  guitest::WaitFor([control] {
-    const win::RECT& r = control->GetPos();
-    return r.right > r.left && r.bottom > r.top;
-  }, std::chrono::milliseconds(5000));
-  win::RECT wr{};
-  win::GetWindowRect(hwnd, &wr);
-  const win::RECT& rc = control->GetPos();
-  return win::POINT{wr.left + (rc.left + rc.right) / 2, wr.top + (rc.top + rc.bottom) / 2};
-}
+using guitest::ScreenCenter;
 
 // What the login window's worker does before the hand-over: the login, the account
 // remembered and the course tree loaded.

@@ -16,6 +16,7 @@
 #include "download_windows_env.h"
 #include "support/download_windows_gui_env.h"
 #include "gui_input.h"
+#include "gui_window.h"
 #include "shell/sysinfo.h"
 #include "support/demo_server.h"
 #include "win/window.h"
@@ -65,16 +66,8 @@ void ClickStatus(DownloadVideoDlg& dlg, const std::string& classId) {
   ASSERT_NE(item, nullptr);
   auto* button = dlg.GetPaintManager().FindSubControlByName(item, "btnVDownloadStatus");
   ASSERT_NE(button, nullptr);
-  // The window lays its controls out when it first paints; on a busy machine that can
-  // come after the window is shown, and a click before it would land beside the button.
-  win::RECT rc{};
-  ASSERT_TRUE(WaitFor([&] {
-    rc = button->GetPos();
-    return rc.right > rc.left && rc.bottom > rc.top;
-  }, 10000ms)) << "the status button was never laid out";
-  win::POINT pt{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-  win::ClientToScreen(dlg.GetHWND(), &pt);
   win::ShowWindow(dlg.GetHWND(), win::SW_SHOW);
+  const win::POINT pt = guitest::ScreenCenter(dlg.GetHWND(), button);
   guitest::Click(pt.x, pt.y);
   Settle(100ms);
 }
